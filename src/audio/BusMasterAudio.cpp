@@ -1,0 +1,796 @@
+#include "audio/BusMasterAudio.h"
+
+#include "audio/GeradorClique.h"
+#include "audio/GeradorCueAudio.h"
+#include "audio/SaidaAsio.h"
+#include "audio/SaidaAudioTrack.h"
+#include "audio/SaidaBusAsio.h"
+#include "audio/SaidaBusMemoria.h"
+
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Capacidades das filas de registros. Entre o bloco escrito e o ouvido cabem no
+// máximo o alvo de enchimento e a latência do driver: com blocos de 20 ms isso dá
+// algumas dezenas de registros; as folgas cobrem blocos curtos (saltos, leitores lentos).
+constexpr std::size_t capacidadeRegistros = 4096;
+constexpr std::size_t capacidadeTempos = 256;
+
+// A fila de cada track nasce com meio segundo; os leitores param em 120 ms.
+constexpr qint64 reservaFilaMicros = 500000;
+constexpr qint64 tetoFilaMicros = 3000000;
+
+float picoAbsoluto(const float* amostras, qsizetype quadros, int lado)
+{
+    float pico = 0.0f;
+    for (qsizetype i = 0; i < quadros; ++i)
+        pico = std::max(pico, std::fabs(amostras[2 * i + lado]));
+    return pico;
+}
+
+void somar(float* destino, const float* origem, qsizetype amostras)
+{
+    for (qsizetype i = 0; i < amostras; ++i)
+        destino[i] += origem[i];
+}
+
+} // namespace
+
+// --- FilaPcm ---------------------------------------------------------------
+
+void FilaPcm::reservar(qsizetype quadros)
+{
+    if (quadros <= capacidade_)
+        return;
+    std::vector<float> novo(static_cast<std::size_t>(quadros) * 2);
+    copiarInicio(novo.data(), quadros_);
+    anel_.swap(novo);
+    capacidade_ = quadros;
+    inicio_ = 0;
+}
+
+void FilaPcm::acrescentar(const float* amostras, qsizetype quadros)
+{
+    if (quadros <= 0)
+        return;
+    if (quadros_ + quadros > capacidade_)
+        reservar(std::max(quadros_ + quadros, capacidade_ * 2));
+    qsizetype fim = inicio_ + quadros_;
+    if (fim >= capacidade_)
+        fim -= capacidade_;
+    const qsizetype primeiro = std::min(quadros, capacidade_ - fim);
+    std::memcpy(anel_.data() + fim * 2, amostras, sizeof(float) * static_cast<std::size_t>(primeiro) * 2);
+    if (primeiro < quadros)
+        std::memcpy(anel_.data(), amostras + primeiro * 2, sizeof(float) * static_cast<std::size_t>(quadros - primeiro) * 2);
+    quadros_ += quadros;
+}
+
+void FilaPcm::copiarInicio(float* destino, qsizetype quadros) const
+{
+    quadros = std::min(quadros, quadros_);
+    if (quadros <= 0)
+        return;
+    const qsizetype primeiro = std::min(quadros, capacidade_ - inicio_);
+    std::memcpy(destino, anel_.data() + inicio_ * 2, sizeof(float) * static_cast<std::size_t>(primeiro) * 2);
+    if (primeiro < quadros)
+        std::memcpy(destino + primeiro * 2, anel_.data(), sizeof(float) * static_cast<std::size_t>(quadros - primeiro) * 2);
+}
+
+void FilaPcm::descartar(qsizetype quadros)
+{
+    quadros = std::min(quadros, quadros_);
+    if (quadros <= 0)
+        return;
+    inicio_ += quadros;
+    if (inicio_ >= capacidade_)
+        inicio_ -= capacidade_;
+    quadros_ -= quadros;
+    if (!quadros_)
+        inicio_ = 0;
+}
+
+void FilaPcm::limpar()
+{
+    inicio_ = 0;
+    quadros_ = 0;
+}
+
+// --- BlocoReutilizavel -------------------------------------------------------
+
+float* BusMasterAudio::BlocoReutilizavel::preparar(int quadros, const QAudioFormat& formato)
+{
+    if (!buffer_.isValid() || buffer_.frameCount() != quadros || buffer_.format() != formato)
+        buffer_ = QAudioBuffer(quadros, formato);
+    // Ninguém mais segura este buffer entre dois blocos, então data() não copia.
+    return buffer_.data<float>();
+}
+
+// --- BusMasterAudio ----------------------------------------------------------
+
+BusMasterAudio::BusMasterAudio(int volumeMaster, int panMaster, const ParametrosAudio& parametros, const QString& rotaMaster,
+                               const QString& rotaMetronomo, QObject* parent, std::shared_ptr<SaidaAsio> asio)
+    : QObject(parent)
+    , parametros_(parametros)
+    , asioRecebida_(asio != nullptr)
+    , asio_(asio ? std::move(asio) : std::make_shared<SaidaAsio>())
+    , rotaMaster_(rotaMaster)
+    , rotaMetronomo_(rotaMetronomo)
+{
+    saida_ = std::make_shared<SaidaBusAsio>(asio_);
+    construir(volumeMaster, panMaster);
+}
+
+BusMasterAudio::BusMasterAudio(int volumeMaster, int panMaster, const ParametrosAudio& parametros, const QString& rotaMaster,
+                               const QString& rotaMetronomo, QObject* parent, std::shared_ptr<SaidaBus> saida)
+    : QObject(parent)
+    , parametros_(parametros)
+    , asioRecebida_(true)
+    , saida_(std::move(saida))
+    , rotaMaster_(rotaMaster)
+    , rotaMetronomo_(rotaMetronomo)
+{
+    if (!saida_) {
+        auto fechada = std::make_shared<SaidaBusMemoria>(0, 0);
+        fechada->fechar();
+        saida_ = std::move(fechada);
+    }
+    construir(volumeMaster, panMaster);
+}
+
+void BusMasterAudio::construir(int volumeMaster, int panMaster)
+{
+    formato_.setSampleFormat(QAudioFormat::Float);
+    formato_.setChannelCount(2);
+    formato_.setSampleRate(parametros_.taxa);
+
+    reconstruirRotas();
+
+    saidaMaster_ = new SaidaAudioTrack(volumeMaster, this, formato_);
+    saidaMaster_->definirPan(std::clamp(panMaster, -100, 100));
+    saidaMaster_->atualizarGanho();
+
+    saidaMetronomo_ = new SaidaAudioTrack(0, this, formato_);
+    connect(
+        saidaMetronomo_, &SaidaAudioTrack::audioProcessado, this,
+        [this](QAudioBuffer bloco) { rotearParaSaidas(bloco.constData<float>(), static_cast<int>(bloco.frameCount()), rotaMetronomo_); },
+        Qt::DirectConnection);
+
+    clique_ = std::make_unique<GeradorClique>(formato_);
+
+    connect(
+        saidaMaster_, &SaidaAudioTrack::audioProcessado, this,
+        [this](QAudioBuffer bloco) { rotearParaSaidas(bloco.constData<float>(), static_cast<int>(bloco.frameCount()), rotaMaster_); },
+        Qt::DirectConnection);
+
+    timerMixagem_ = new QTimer(this);
+    timerMixagem_->setInterval(10);
+    timerMixagem_->setTimerType(Qt::PreciseTimer);
+    connect(timerMixagem_, &QTimer::timeout, this, &BusMasterAudio::preencherSaida);
+
+    timerPosicao_ = new QTimer(this);
+    timerPosicao_->setInterval(16);
+    timerPosicao_->setTimerType(Qt::PreciseTimer);
+    connect(timerPosicao_, &QTimer::timeout, this, &BusMasterAudio::publicarPosicao);
+
+    filaNiveis_.redimensionar(capacidadeRegistros);
+    filaPulsos_.redimensionar(capacidadeRegistros);
+    filaBatidas_.redimensionar(capacidadeRegistros);
+    filaTempos_.redimensionar(capacidadeTempos);
+    // Sem posição inicial definida, a música começa do quadro 0.
+    filaTempos_.inserir(MarcaTempoMusica{});
+    reservarNiveis();
+
+    const int maximo = std::max(1, formato_.sampleRate() / 50);
+    blocoMaster_.preparar(maximo, formato_);
+    blocoFonte_.preparar(maximo, formato_);
+}
+
+BusMasterAudio::~BusMasterAudio()
+{
+    parar();
+    // O salto pendente é descartado sem chamar sua função.
+    salto_.aoSaltar = nullptr;
+}
+
+void BusMasterAudio::verificarThread() const
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+}
+
+void BusMasterAudio::reconstruirRotas()
+{
+    rotas_.clear();
+    for (const SaidaAudioConfigurada& saida : listarSaidasAudio(parametros_))
+        rotas_.insert(saida.chave, saida);
+}
+
+void BusMasterAudio::reservarNiveis()
+{
+    const std::size_t n = tracks_.size() + grupos_.size();
+    niveisBloco_.niveis.reserve(n);
+    maximosNiveis_.reserve(n);
+    filaNiveis_.paraCadaVaga([n](NiveisBloco& bloco) { bloco.niveis.reserve(n); });
+}
+
+// --- montagem ---------------------------------------------------------------
+
+void BusMasterAudio::registrarTrack(int coluna, const QString& rota, SaidaAudioTrack* saida)
+{
+    verificarThread();
+    EntradaTrack& entrada = tracks_[coluna];
+    entrada = EntradaTrack{};
+    entrada.rota = rota;
+    entrada.saida = saida;
+    entrada.pcm.reservar(formato_.framesForDuration(reservaFilaMicros));
+    reservarNiveis();
+}
+
+void BusMasterAudio::definirGeradorCue(int coluna, std::shared_ptr<GeradorCueAudio> gerador)
+{
+    verificarThread();
+    auto it = tracks_.find(coluna);
+    if (it != tracks_.end())
+        it->second.gerador = std::move(gerador);
+}
+
+void BusMasterAudio::registrarGrupo(const QString& idGrupo, int coluna, const QString& rota, SaidaAudioTrack* saida)
+{
+    verificarThread();
+    EntradaGrupo& grupo = grupos_[QStringLiteral("grupo:") + idGrupo];
+    grupo.coluna = coluna;
+    grupo.rota = rota;
+    grupo.saida = saida;
+    grupo.acumulador.preparar(std::max(1, formato_.sampleRate() / 50), formato_);
+    reservarNiveis();
+}
+
+double BusMasterAudio::pulsosDe(quint64 compasso, double tempo) const
+{
+    return (static_cast<double>(temposPorCompasso_) * static_cast<double>(compasso) + tempo) * 4.0 / unidadeTempo_ * pulsosPorSeminima;
+}
+
+void BusMasterAudio::definirPosicaoInicial(qint64 quadroMusica, quint64 compasso, double tempo)
+{
+    verificarThread();
+    filaTempos_.limpar();
+    filaTempos_.inserir(MarcaTempoMusica{0, quadroMusica, 0, 0.0, false});
+    clique_->posicionar(compasso, tempo);
+    pulsoAtual_ = pulsosDe(compasso, tempo);
+    filaPulsos_.limpar();
+    temMarca_ = false;
+    saltoNaProximaMarca_ = true;
+}
+
+void BusMasterAudio::definirMetronomoDobrado(bool dobrado)
+{
+    verificarThread();
+    clique_->dobrado = dobrado;
+}
+
+void BusMasterAudio::iniciarMixagem()
+{
+    verificarThread();
+    if (!falhou_ && !parado_ && !timerMixagem_->isActive())
+        timerMixagem_->start();
+}
+
+void BusMasterAudio::iniciarPosicao()
+{
+    verificarThread();
+    if (!falhou_ && !parado_ && !timerPosicao_->isActive())
+        timerPosicao_->start();
+}
+
+bool BusMasterAudio::mixagemAtiva() const
+{
+    return timerMixagem_->isActive();
+}
+
+bool BusMasterAudio::posicaoAtiva() const
+{
+    return timerPosicao_->isActive();
+}
+
+// --- operações da execução ----------------------------------------------------
+
+void BusMasterAudio::marcarFimTrack(int coluna)
+{
+    verificarThread();
+    auto it = tracks_.find(coluna);
+    if (it != tracks_.end())
+        it->second.fim = true;
+    // Um bus que falhou fica parado: o fim de uma track não o religa.
+    iniciarMixagem();
+}
+
+void BusMasterAudio::definirRotaTrack(int coluna, const QString& rota)
+{
+    verificarThread();
+    for (auto& [chave, grupo] : grupos_) {
+        if (grupo.coluna == coluna) {
+            grupo.rota = rota;
+            return;
+        }
+    }
+    auto it = tracks_.find(coluna);
+    if (it != tracks_.end())
+        it->second.rota = rota;
+}
+
+void BusMasterAudio::definirRotaMaster(const QString& rota)
+{
+    verificarThread();
+    rotaMaster_ = rota;
+}
+
+void BusMasterAudio::definirRotaMetronomo(const QString& rota)
+{
+    verificarThread();
+    rotaMetronomo_ = rota;
+}
+
+void BusMasterAudio::definirAndamento(double bpm)
+{
+    verificarThread();
+    clique_->definirAndamento(bpm);
+    if (std::isfinite(bpm) && bpm > 0.0 && bpm <= 1000.0)
+        andamento_ = bpm;
+}
+
+void BusMasterAudio::definirCompasso(const QString& compasso)
+{
+    verificarThread();
+    clique_->definirCompasso(compasso);
+    // A mesma leitura do clique: o bus e o relógio de tempos nunca divergem.
+    int tempos = 0;
+    int unidade = 0;
+    if (interpretarCompasso(compasso, &tempos, &unidade)) {
+        temposPorCompasso_ = tempos;
+        unidadeTempo_ = unidade;
+    }
+}
+
+void BusMasterAudio::definirMetronomoAtivo(int ativo)
+{
+    verificarThread();
+    clique_->definirAtivo(ativo != 0);
+}
+
+void BusMasterAudio::atualizarSaidas(const ParametrosAudio& novos)
+{
+    verificarThread();
+    if (novos.driver != parametros_.driver || novos.taxa != parametros_.taxa || novos.buffer != parametros_.buffer)
+        return;
+    parametros_.mono = novos.mono;
+    parametros_.stereo = novos.stereo;
+    reconstruirRotas();
+}
+
+void BusMasterAudio::falhar(const QString& mensagem)
+{
+    verificarThread();
+    if (falhou_)
+        return;
+    falhou_ = true;
+    timerMixagem_->stop();
+    timerPosicao_->stop();
+    saida_->fechar();
+    emit transporteMidiParado();
+    emit erro(mensagem);
+}
+
+void BusMasterAudio::parar()
+{
+    verificarThread();
+    if (parado_)
+        return;
+    parado_ = true;
+    emit transporteMidiParado();
+    timerMixagem_->stop();
+    timerPosicao_->stop();
+    filaNiveis_.limpar();
+    if (asioRecebida_)
+        saida_->reiniciar();
+    else
+        saida_->fechar();
+    tracks_.clear();
+}
+
+bool BusMasterAudio::temTrack(int coluna) const
+{
+    return tracks_.count(coluna) != 0;
+}
+
+qsizetype BusMasterAudio::bytesNaFila(int coluna) const
+{
+    auto it = tracks_.find(coluna);
+    return it == tracks_.end() ? 0 : it->second.pcm.bytes();
+}
+
+bool BusMasterAudio::fimTrack(int coluna) const
+{
+    auto it = tracks_.find(coluna);
+    return it != tracks_.end() && it->second.fim;
+}
+
+qint64 BusMasterAudio::duracaoTrackMs(int coluna) const
+{
+    auto it = tracks_.find(coluna);
+    return it == tracks_.end() ? 0 : it->second.duracaoMs;
+}
+
+void BusMasterAudio::definirDuracaoTrackMs(int coluna, qint64 ms)
+{
+    auto it = tracks_.find(coluna);
+    if (it != tracks_.end())
+        it->second.duracaoMs = ms;
+}
+
+// --- mixagem -------------------------------------------------------------------
+
+void BusMasterAudio::receberAudioTrack(int coluna, const QAudioBuffer& buffer)
+{
+    verificarThread();
+    auto it = tracks_.find(coluna);
+    if (it == tracks_.end() || falhou_ || !buffer.isValid())
+        return;
+    const QAudioFormat f = buffer.format();
+    EntradaTrack& entrada = it->second;
+    if (f.sampleRate() == formato_.sampleRate() && f.channelCount() == formato_.channelCount()
+        && f.sampleFormat() == formato_.sampleFormat()
+        && entrada.pcm.bytes() + buffer.byteCount() <= formato_.bytesForDuration(tetoFilaMicros)) {
+        entrada.pcm.acrescentar(buffer.constData<float>(), buffer.frameCount());
+        iniciarMixagem();
+        return;
+    }
+    falhar(QStringLiteral("Formato ou tamanho de buffer inválido na track %1.").arg(coluna + 1));
+}
+
+void BusMasterAudio::rotearParaSaidas(const float* amostras, int quadros, const QString& rota)
+{
+    if (rotas_.isEmpty() || quadros <= 0 || !amostras)
+        return;
+    auto it = rotas_.constFind(rota);
+    if (it == rotas_.constEnd())
+        return;
+    const int e = saida_->indiceCanal(it->canalEsquerdo);
+    const int d = it->canalDireito >= 0 ? saida_->indiceCanal(it->canalDireito) : -1;
+    if (e < 0 || (it->canalDireito >= 0 && d < 0))
+        return;
+    const std::size_t c = static_cast<std::size_t>(saida_->canais());
+    // O bloco de saída pode ser mais curto que o do chamador só por erro dele.
+    const std::size_t n = std::min(static_cast<std::size_t>(quadros), c ? blocoSaida_.size() / c : 0);
+    float* saida = blocoSaida_.data();
+    if (it->canalDireito < 0) {
+        for (std::size_t i = 0; i < n; ++i)
+            saida[i * c + static_cast<std::size_t>(e)] += (amostras[2 * i] + amostras[2 * i + 1]) * 0.5f;
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            saida[i * c + static_cast<std::size_t>(e)] += amostras[2 * i];
+            saida[i * c + static_cast<std::size_t>(d)] += amostras[2 * i + 1];
+        }
+    }
+}
+
+void BusMasterAudio::somarProcessado(const QAudioBuffer& bloco, const QString& rota, float* master)
+{
+    if (!bloco.isValid() || bloco.frameCount() <= 0)
+        return;
+    const float* amostras = bloco.constData<float>();
+    const qsizetype quadros = bloco.frameCount();
+    if (!grupos_.empty()) {
+        auto g = grupos_.find(rota);
+        if (g != grupos_.end()) {
+            EntradaGrupo& grupo = g->second;
+            somar(grupo.soma, amostras, 2 * std::min(quadros, grupo.acumulador.buffer().frameCount()));
+            return;
+        }
+    }
+    if (rota == QLatin1String("master")) {
+        somar(master, amostras, 2 * std::min(quadros, blocoMaster_.buffer().frameCount()));
+        return;
+    }
+    rotearParaSaidas(amostras, static_cast<int>(quadros), rota);
+}
+
+void BusMasterAudio::preencherSaida()
+{
+    verificarThread();
+    if (falhou_ || parado_)
+        return;
+    const int taxa = formato_.sampleRate();
+    const qint64 maximo = std::max(1, taxa / 50);
+    const qint64 alvo = std::max<qint64>(16LL * taxa / 100, 2LL * parametros_.buffer);
+    for (int passo = 0; passo < 16; ++passo) {
+        if (saida_->quadrosEnfileirados() >= alvo)
+            return;
+        if (saltoPendente_ && saida_->quadrosEscritos() >= salto_.quadro)
+            executarSalto();
+        emit espacoDisponivel();
+        if (falhou_ || parado_)
+            return;
+        qint64 quadros = std::min<qint64>(maximo, saida_->espacoLivre());
+        if (saltoPendente_)
+            quadros = std::min<qint64>(quadros, static_cast<qint64>(salto_.quadro - saida_->quadrosEscritos()));
+        for (const auto& [coluna, entrada] : tracks_) {
+            if (!entrada.fim && !entrada.gerador)
+                quadros = std::min<qint64>(quadros, entrada.pcm.quadros());
+        }
+        if (quadros < 1)
+            return;
+        if (!escreverBloco(static_cast<int>(quadros)))
+            return;
+    }
+}
+
+bool BusMasterAudio::escreverBloco(int quadros)
+{
+    const quint64 inicio = saida_->quadrosEscritos();
+    const std::size_t canais = static_cast<std::size_t>(saida_->canais());
+
+    float* master = blocoMaster_.preparar(quadros, formato_);
+    std::fill(master, master + 2 * quadros, 0.0f);
+    blocoSaida_.assign(static_cast<std::size_t>(quadros) * canais, 0.0f);
+    for (auto& [chave, grupo] : grupos_) {
+        grupo.soma = grupo.acumulador.preparar(quadros, formato_);
+        std::fill(grupo.soma, grupo.soma + 2 * quadros, 0.0f);
+    }
+
+    niveisBloco_.quadro = inicio + static_cast<quint64>(quadros);
+    niveisBloco_.niveis.clear();
+
+    for (auto& [coluna, entrada] : tracks_) {
+        const qint64 usados = entrada.gerador ? quadros : std::min<qint64>(quadros, entrada.pcm.quadros());
+        QAudioBuffer cue;
+        const QAudioBuffer* fonte = nullptr;
+        if (usados > 0) {
+            if (entrada.gerador) {
+                cue = entrada.gerador->gerarBlocoCue(quadros);
+                fonte = &cue;
+            } else {
+                entrada.pcm.copiarInicio(blocoFonte_.preparar(static_cast<int>(usados), formato_), usados);
+                fonte = &blocoFonte_.buffer();
+            }
+        }
+        SaidaAudioTrack* saida = entrada.saida.data();
+        QAudioBuffer processado;
+        if (fonte) {
+            if (saida)
+                processado = saida->processar(*fonte);
+            somarProcessado(saida ? processado : *fonte, entrada.rota, master);
+        }
+        NivelTrack nivel{coluna, 0, 0};
+        if (fonte && saida) {
+            nivel.esquerdo = nivelParaMedidor(saida->picoEstimadoEsquerdo);
+            nivel.direito = nivelParaMedidor(saida->picoEstimadoDireito);
+        } else if (fonte && fonte->isValid()) {
+            nivel.esquerdo = nivelParaMedidor(picoAbsoluto(fonte->constData<float>(), fonte->frameCount(), 0));
+            nivel.direito = nivelParaMedidor(picoAbsoluto(fonte->constData<float>(), fonte->frameCount(), 1));
+        }
+        niveisBloco_.niveis.push_back(nivel);
+        if (!entrada.gerador)
+            entrada.pcm.descartar(usados);
+    }
+
+    for (auto& [chave, grupo] : grupos_) {
+        SaidaAudioTrack* saida = grupo.saida.data();
+        QAudioBuffer processado;
+        if (saida)
+            processado = saida->processar(grupo.acumulador.buffer());
+        const QAudioBuffer& bloco = saida ? processado : grupo.acumulador.buffer();
+        if (bloco.isValid() && bloco.frameCount() > 0) {
+            const qsizetype n = std::min<qsizetype>(bloco.frameCount(), quadros);
+            if (grupo.rota == QLatin1String("master"))
+                somar(master, bloco.constData<float>(), 2 * n);
+            else
+                rotearParaSaidas(bloco.constData<float>(), static_cast<int>(n), grupo.rota);
+        }
+        NivelTrack nivel{grupo.coluna, 0, 0};
+        if (saida) {
+            nivel.esquerdo = nivelParaMedidor(saida->picoEstimadoEsquerdo);
+            nivel.direito = nivelParaMedidor(saida->picoEstimadoDireito);
+        }
+        niveisBloco_.niveis.push_back(nivel);
+    }
+
+    // As saídas do master e do metrônomo somam nos seus canais por audioProcessado.
+    saidaMaster_->processar(blocoMaster_.buffer());
+    {
+        const QAudioBuffer clique = clique_->gerarBloco(quadros);
+        saidaMetronomo_->processar(clique);
+    }
+    for (const BatidaBloco& batida : clique_->batidas) {
+        if (!filaBatidas_.inserir(BatidaAgendada{inicio + static_cast<quint64>(batida.deslocamento), batida.tempo, batida.compasso}))
+            ++registrosDescartados_;
+    }
+    niveisBloco_.masterEsquerdo = nivelParaMedidor(saidaMaster_->picoBlocoEsquerdo);
+    niveisBloco_.masterDireito = nivelParaMedidor(saidaMaster_->picoBlocoDireito);
+    niveisBloco_.metronomoEsquerdo = nivelParaMedidor(saidaMetronomo_->picoBlocoEsquerdo);
+    niveisBloco_.metronomoDireito = nivelParaMedidor(saidaMetronomo_->picoBlocoDireito);
+
+    bool saturou = false;
+    for (float& amostra : blocoSaida_) {
+        if (amostra > 1.0f) {
+            amostra = 1.0f;
+            saturou = true;
+        } else if (amostra < -1.0f) {
+            amostra = -1.0f;
+            saturou = true;
+        }
+    }
+    if (saturou && !avisoSaturacao_) {
+        avisoSaturacao_ = true;
+        emit aviso(QStringLiteral("Saída saturando acima de 0 dBFS: reduza o Master ou as tracks enviadas diretamente à saída ASIO."));
+    }
+
+    if (!saida_->escrever(blocoSaida_.data(), quadros)) {
+        falhar(QStringLiteral("Não foi possível alimentar a saída ASIO."));
+        return false;
+    }
+
+    const double porQuadro = andamento_ * pulsosPorSeminima / (static_cast<double>(formato_.sampleRate()) * 60.0);
+    inserirMarcaPulso(MarcaPulso{inicio, pulsoAtual_, porQuadro, saltoNaProximaMarca_});
+    pulsoAtual_ += quadros * porQuadro;
+
+    if (!filaNiveis_.inserir(niveisBloco_))
+        ++registrosDescartados_;
+    return true;
+}
+
+void BusMasterAudio::inserirMarcaPulso(const MarcaPulso& marca)
+{
+    if (filaPulsos_.inserir(marca)) {
+        saltoNaProximaMarca_ = false;
+        return;
+    }
+    // Fila cheia: a marca se perde, mas o aviso de salto passa para a próxima.
+    ++registrosDescartados_;
+}
+
+// --- posição audível e saltos ----------------------------------------------------
+
+bool BusMasterAudio::agendarSalto(qint64 quadroMusica, quint64 compasso, double tempo, std::function<void()> aoSaltar)
+{
+    verificarThread();
+    if (falhou_ || parado_)
+        return false; // aoSaltar é destruído aqui, sem ser chamado
+    salto_.quadro = saida_->quadrosEscritos() + static_cast<quint64>(std::max<qint64>(0, clique_->quadrosAteTempo(0.0)));
+    salto_.quadroMusica = quadroMusica;
+    salto_.compasso = compasso;
+    salto_.tempo = tempo;
+    // Um salto ainda pendente é substituído: sua função morre sem ser chamada.
+    salto_.aoSaltar = std::move(aoSaltar);
+    saltoPendente_ = true;
+    timerMixagem_->start();
+    return true;
+}
+
+void BusMasterAudio::executarSalto()
+{
+    SaltoAgendado alvo = std::move(salto_);
+    salto_ = SaltoAgendado{};
+    saltoPendente_ = false;
+    if (alvo.aoSaltar)
+        alvo.aoSaltar();
+
+    const quint64 inicio = saida_->quadrosEscritos();
+    if (!filaTempos_.vazia() && filaTempos_.ultimo().quadro == inicio)
+        filaTempos_.removerUltimo();
+    if (filaTempos_.cheia())
+        filaTempos_.removerPrimeiro();
+    filaTempos_.inserir(MarcaTempoMusica{inicio, alvo.quadroMusica, alvo.compasso, alvo.tempo, true});
+
+    clique_->saltarPara(alvo.compasso, alvo.tempo);
+    pulsoAtual_ = pulsosDe(alvo.compasso, alvo.tempo);
+    saltoNaProximaMarca_ = true;
+
+    for (auto& [coluna, entrada] : tracks_) {
+        entrada.pcm.limpar();
+        entrada.fim = false;
+        if (entrada.gerador)
+            entrada.gerador->posicionarCue(alvo.quadroMusica);
+    }
+}
+
+void BusMasterAudio::publicarPosicao()
+{
+    verificarThread();
+    const qint64 taxa = formato_.sampleRate();
+    if (!avisoSubfluxo_ && saida_->subfluxos() != 0) {
+        avisoSubfluxo_ = true;
+        emit aviso(QStringLiteral("ASIO: detectada falta de áudio no buffer ou atraso do driver durante a reprodução."));
+    }
+
+    const quint64 audivel = saida_->quadroReproduzido();
+
+    bool saltou = false;
+    while (!filaPulsos_.vazia() && filaPulsos_.primeiro().quadro <= audivel) {
+        marcaAtual_ = filaPulsos_.primeiro();
+        temMarca_ = true;
+        saltou = saltou || marcaAtual_.salto;
+        filaPulsos_.removerPrimeiro();
+    }
+
+    if (audivel != 0) {
+        if (temMarca_) {
+            const double pulsos = static_cast<double>(audivel - marcaAtual_.quadro) * marcaAtual_.pulsosPorQuadro + marcaAtual_.pulsoBase;
+            emit posicaoMidiReproduzida(pulsos, saltou);
+        }
+        while (!filaBatidas_.vazia() && filaBatidas_.primeiro().quadro <= audivel) {
+            const BatidaAgendada batida = filaBatidas_.primeiro();
+            filaBatidas_.removerPrimeiro();
+            emit batidaReproduzida(batida.tempo, batida.compasso);
+        }
+    }
+
+    while (filaTempos_.tamanho() > 1 && filaTempos_.em(1).quadro <= audivel)
+        filaTempos_.removerPrimeiro();
+    if (!filaTempos_.vazia() && filaTempos_.primeiro().pendente && filaTempos_.primeiro().quadro <= audivel) {
+        MarcaTempoMusica& marca = filaTempos_.primeiro();
+        marca.pendente = false;
+        emit saltoReproduzido(marca.quadroMusica * 1000 / taxa, marca.compasso + 1, static_cast<int>(marca.tempo) + 1);
+    }
+
+    quint64 baseQuadro = 0;
+    qint64 baseMusica = 0;
+    for (std::size_t i = 0; i < filaTempos_.tamanho(); ++i) {
+        const MarcaTempoMusica& marca = filaTempos_.em(i);
+        if (marca.quadro > audivel)
+            break;
+        baseQuadro = marca.quadro;
+        baseMusica = marca.quadroMusica;
+    }
+    if (audivel != 0) {
+        const qint64 ms = (baseMusica + static_cast<qint64>(audivel - baseQuadro)) * 1000 / taxa;
+        if (ms != ultimoTempoMs_) {
+            ultimoTempoMs_ = ms;
+            emit tempoReproduzido(ms);
+        }
+    }
+
+    maximosNiveis_.clear();
+    int masterE = 0, masterD = 0, metronomoE = 0, metronomoD = 0;
+    bool algum = false;
+    while (!filaNiveis_.vazia() && filaNiveis_.primeiro().quadro <= audivel) {
+        const NiveisBloco& bloco = filaNiveis_.primeiro();
+        for (std::size_t i = 0; i < bloco.niveis.size(); ++i) {
+            const NivelTrack& nivel = bloco.niveis[i];
+            // Os blocos listam as colunas quase sempre na mesma ordem: tenta a mesma posição antes de procurar.
+            NivelTrack* maximo = nullptr;
+            if (i < maximosNiveis_.size() && maximosNiveis_[i].coluna == nivel.coluna) {
+                maximo = &maximosNiveis_[i];
+            } else {
+                for (NivelTrack& m : maximosNiveis_) {
+                    if (m.coluna == nivel.coluna) {
+                        maximo = &m;
+                        break;
+                    }
+                }
+            }
+            if (!maximo) {
+                maximosNiveis_.push_back(NivelTrack{nivel.coluna, 0, 0});
+                maximo = &maximosNiveis_.back();
+            }
+            maximo->esquerdo = std::max(maximo->esquerdo, nivel.esquerdo);
+            maximo->direito = std::max(maximo->direito, nivel.direito);
+        }
+        masterE = std::max(masterE, bloco.masterEsquerdo);
+        masterD = std::max(masterD, bloco.masterDireito);
+        metronomoE = std::max(metronomoE, bloco.metronomoEsquerdo);
+        metronomoD = std::max(metronomoD, bloco.metronomoDireito);
+        algum = true;
+        filaNiveis_.removerPrimeiro();
+    }
+    for (const NivelTrack& m : maximosNiveis_)
+        emit nivelTrackAlterado(m.coluna, m.esquerdo, m.direito);
+    if (algum) {
+        emit nivelMasterAlterado(masterE, masterD);
+        emit nivelMetronomoAlterado(metronomoE, metronomoD);
+    }
+}

@@ -27,7 +27,7 @@ int SaidaBusMemoria::indiceCanal(int canal) const
 
 bool SaidaBusMemoria::escrever(const float* dados, int quadros)
 {
-    if (!aberta_ || quadros <= 0 || espacoLivre() < quadros)
+    if (!aberta_ || recusar_ || quadros <= 0 || espacoLivre() < quadros)
         return false;
     for (int i = 0; i < quadros; ++i) {
         const auto vaga = static_cast<std::size_t>((escritos_ + static_cast<quint64>(i)) % static_cast<quint64>(capacidade_));

@@ -27,6 +27,8 @@ public:
     int consumir(int quadros, std::vector<float>* destino = nullptr);
     void definirQuadroReproduzido(quint64 quadro) { audivel_ = quadro; }
     void definirSubfluxos(quint64 n) { subfluxos_ = n; }
+    // Faz escrever recusar como um stream fechado por baixo do bus.
+    void definirRecusarEscrita(bool recusar) { recusar_ = recusar; }
     bool aberta() const { return aberta_; }
     quint64 quadrosLidos() const { return lidos_; }
     int reinicios() const { return reinicios_; }
@@ -40,5 +42,6 @@ private:
     quint64 audivel_ = 0;
     quint64 subfluxos_ = 0;
     bool aberta_ = true;
+    bool recusar_ = false;
     int reinicios_ = 0;
 };

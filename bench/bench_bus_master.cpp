@@ -7,9 +7,11 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -20,7 +22,13 @@ double cpuSegundos()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-double medir(int numeroTracks)
+struct Medida
+{
+    double minimo = 0.0;  // ms de CPU por 10 ms de áudio
+    double mediana = 0.0;
+};
+
+Medida medir(int numeroTracks)
 {
     ParametrosAudio p;
     p.driver = QStringLiteral("bench");
@@ -62,16 +70,21 @@ double medir(int numeroTracks)
         saida->consumir(960);
         bus.preencherSaida();
     }
-    const int blocos = 5000;
-    const quint64 antes = saida->quadrosEscritos();
-    const double inicio = cpuSegundos();
-    for (int i = 0; i < blocos; ++i) {
-        saida->consumir(960);
-        bus.preencherSaida();
+    // Rodadas curtas: a mediana e o mínimo resistem a uma máquina ocupada.
+    std::vector<double> rodadas;
+    for (int r = 0; r < 40; ++r) {
+        const quint64 antes = saida->quadrosEscritos();
+        const double inicio = cpuSegundos();
+        for (int i = 0; i < 100; ++i) {
+            saida->consumir(960);
+            bus.preencherSaida();
+        }
+        const double gasto = cpuSegundos() - inicio;
+        const double audioMs = static_cast<double>(saida->quadrosEscritos() - antes) * 1000.0 / 48000.0;
+        rodadas.push_back(gasto * 1000.0 / (audioMs / 10.0));
     }
-    const double gasto = cpuSegundos() - inicio;
-    const double audioMs = static_cast<double>(saida->quadrosEscritos() - antes) * 1000.0 / 48000.0;
-    return gasto * 1000.0 / (audioMs / 10.0); // ms de CPU por 10 ms de áudio
+    std::sort(rodadas.begin(), rodadas.end());
+    return Medida{rodadas.front(), rodadas[rodadas.size() / 2]};
 }
 
 } // namespace
@@ -81,8 +94,9 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     std::printf("bus master: CPU por turno de mixagem de 10 ms (48 kHz, blocos de 20 ms, metrônomo ligado)\n");
     for (int n : {8, 32, 128}) {
-        const double ms = medir(n);
-        std::printf("  %3d tracks estéreo: %8.1f us por 10 ms de áudio = %6.3f %% do orçamento de 10 ms\n", n, ms * 1000.0, ms * 10.0);
+        const Medida m = medir(n);
+        std::printf("  %3d tracks estéreo: mediana %7.1f us por 10 ms de áudio = %6.3f %% do orçamento (mínimo %6.3f %%)\n", n,
+                    m.mediana * 1000.0, m.mediana * 10.0, m.minimo * 10.0);
     }
     return 0;
 }

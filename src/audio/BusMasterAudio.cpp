@@ -2,6 +2,7 @@
 
 #include "audio/GeradorClique.h"
 #include "audio/GeradorCueAudio.h"
+#include "audio/NivelMedidor.h"
 #include "audio/SaidaAsio.h"
 #include "audio/SaidaAudioTrack.h"
 #include "audio/SaidaBusAsio.h"
@@ -22,8 +23,9 @@ namespace {
 constexpr std::size_t capacidadeRegistros = 4096;
 constexpr std::size_t capacidadeTempos = 256;
 
-// A fila de cada track nasce com meio segundo; os leitores param em 120 ms.
-constexpr qint64 reservaFilaMicros = 500000;
+// A fila de cada track nasce com 250 ms: os leitores param em 120 ms, e uma reserva
+// pequena mantém o conjunto de trabalho de muitas tracks no cache.
+constexpr qint64 reservaFilaMicros = 250000;
 constexpr qint64 tetoFilaMicros = 3000000;
 
 float picoAbsoluto(const float* amostras, qsizetype quadros, int lado)
@@ -101,16 +103,6 @@ void FilaPcm::limpar()
     quadros_ = 0;
 }
 
-// --- BlocoReutilizavel -------------------------------------------------------
-
-float* BusMasterAudio::BlocoReutilizavel::preparar(int quadros, const QAudioFormat& formato)
-{
-    if (!buffer_.isValid() || buffer_.frameCount() != quadros || buffer_.format() != formato)
-        buffer_ = QAudioBuffer(quadros, formato);
-    // Ninguém mais segura este buffer entre dois blocos, então data() não copia.
-    return buffer_.data<float>();
-}
-
 // --- BusMasterAudio ----------------------------------------------------------
 
 BusMasterAudio::BusMasterAudio(int volumeMaster, int panMaster, const ParametrosAudio& parametros, const QString& rotaMaster,
@@ -155,18 +147,10 @@ void BusMasterAudio::construir(int volumeMaster, int panMaster)
     saidaMaster_->definirPan(std::clamp(panMaster, -100, 100));
     saidaMaster_->atualizarGanho();
 
+    // Master e metrônomo são processados no lugar e somados nos canais das suas rotas
+    // logo em seguida, no próprio turno (sem o bloco copiado de audioProcessado).
     saidaMetronomo_ = new SaidaAudioTrack(0, this, formato_);
-    connect(
-        saidaMetronomo_, &SaidaAudioTrack::audioProcessado, this,
-        [this](QAudioBuffer bloco) { rotearParaSaidas(bloco.constData<float>(), static_cast<int>(bloco.frameCount()), rotaMetronomo_); },
-        Qt::DirectConnection);
-
     clique_ = std::make_unique<GeradorClique>(formato_);
-
-    connect(
-        saidaMaster_, &SaidaAudioTrack::audioProcessado, this,
-        [this](QAudioBuffer bloco) { rotearParaSaidas(bloco.constData<float>(), static_cast<int>(bloco.frameCount()), rotaMaster_); },
-        Qt::DirectConnection);
 
     timerMixagem_ = new QTimer(this);
     timerMixagem_->setInterval(10);
@@ -186,9 +170,10 @@ void BusMasterAudio::construir(int volumeMaster, int panMaster)
     filaTempos_.inserir(MarcaTempoMusica{});
     reservarNiveis();
 
-    const int maximo = std::max(1, formato_.sampleRate() / 50);
-    blocoMaster_.preparar(maximo, formato_);
-    blocoFonte_.preparar(maximo, formato_);
+    const std::size_t maximo = static_cast<std::size_t>(std::max(1, formato_.sampleRate() / 50));
+    blocoMaster_.assign(2 * maximo, 0.0f);
+    blocoFonte_.assign(2 * maximo, 0.0f);
+    blocoClique_.assign(2 * maximo, 0.0f);
 }
 
 BusMasterAudio::~BusMasterAudio()
@@ -206,8 +191,9 @@ void BusMasterAudio::verificarThread() const
 void BusMasterAudio::reconstruirRotas()
 {
     rotas_.clear();
+    const std::size_t maximo = static_cast<std::size_t>(std::max(1, formato_.sampleRate() / 50));
     for (const SaidaAudioConfigurada& saida : listarSaidasAudio(parametros_))
-        rotas_.insert(saida.chave, saida);
+        rotas_.insert(saida.chave, RotaSaida{saida, std::vector<float>(2 * maximo, 0.0f), false});
 }
 
 void BusMasterAudio::reservarNiveis()
@@ -246,7 +232,7 @@ void BusMasterAudio::registrarGrupo(const QString& idGrupo, int coluna, const QS
     grupo.coluna = coluna;
     grupo.rota = rota;
     grupo.saida = saida;
-    grupo.acumulador.preparar(std::max(1, formato_.sampleRate() / 50), formato_);
+    grupo.acumulador.assign(2 * static_cast<std::size_t>(std::max(1, formato_.sampleRate() / 50)), 0.0f);
     reservarNiveis();
 }
 
@@ -270,14 +256,17 @@ void BusMasterAudio::definirPosicaoInicial(qint64 quadroMusica, quint64 compasso
 void BusMasterAudio::definirMetronomoDobrado(bool dobrado)
 {
     verificarThread();
-    clique_->dobrado = dobrado;
+    clique_->definirDobrado(dobrado);
 }
 
 void BusMasterAudio::iniciarMixagem()
 {
     verificarThread();
-    if (!falhou_ && !parado_ && !timerMixagem_->isActive())
-        timerMixagem_->start();
+    if (falhou_ || parado_ || timerMixagem_->isActive())
+        return;
+    // A saída já está aberta aqui: o bloco de saída fica com seu tamanho máximo de uma vez.
+    blocoSaida_.reserve(static_cast<std::size_t>(std::max(1, formato_.sampleRate() / 50)) * static_cast<std::size_t>(saida_->canais()));
+    timerMixagem_->start();
 }
 
 void BusMasterAudio::iniciarPosicao()
@@ -346,13 +335,10 @@ void BusMasterAudio::definirAndamento(double bpm)
 void BusMasterAudio::definirCompasso(const QString& compasso)
 {
     verificarThread();
-    clique_->definirCompasso(compasso);
-    // A mesma leitura do clique: o bus e o relógio de tempos nunca divergem.
-    int tempos = 0;
-    int unidade = 0;
-    if (interpretarCompasso(compasso, &tempos, &unidade)) {
-        temposPorCompasso_ = tempos;
-        unidadeTempo_ = unidade;
+    // Só o que o clique aceitou: os pulsos do bus e o relógio de tempos nunca divergem.
+    if (clique_->definirCompasso(compasso)) {
+        temposPorCompasso_ = clique_->temposPorCompasso();
+        unidadeTempo_ = clique_->unidadeTempo();
     }
 }
 
@@ -457,46 +443,69 @@ void BusMasterAudio::rotearParaSaidas(const float* amostras, int quadros, const 
     if (rotas_.isEmpty() || quadros <= 0 || !amostras)
         return;
     auto it = rotas_.constFind(rota);
-    if (it == rotas_.constEnd())
-        return;
-    const int e = saida_->indiceCanal(it->canalEsquerdo);
-    const int d = it->canalDireito >= 0 ? saida_->indiceCanal(it->canalDireito) : -1;
-    if (e < 0 || (it->canalDireito >= 0 && d < 0))
+    if (it != rotas_.constEnd())
+        somarNosCanais(it->saida, amostras, static_cast<std::size_t>(quadros));
+}
+
+void BusMasterAudio::somarNosCanais(const SaidaAudioConfigurada& destino, const float* amostras, std::size_t quadros)
+{
+    const int e = saida_->indiceCanal(destino.canalEsquerdo);
+    const int d = destino.canalDireito >= 0 ? saida_->indiceCanal(destino.canalDireito) : -1;
+    // Uma saída cujos canais não estão abertos descarta o bloco.
+    if (e < 0 || (destino.canalDireito >= 0 && d < 0))
         return;
     const std::size_t c = static_cast<std::size_t>(saida_->canais());
-    // O bloco de saída pode ser mais curto que o do chamador só por erro dele.
-    const std::size_t n = std::min(static_cast<std::size_t>(quadros), c ? blocoSaida_.size() / c : 0);
-    float* saida = blocoSaida_.data();
-    if (it->canalDireito < 0) {
+    const std::size_t n = std::min(quadros, c ? blocoSaida_.size() / c : 0);
+    float* esquerdo = blocoSaida_.data() + e;
+    if (destino.canalDireito < 0) {
         for (std::size_t i = 0; i < n; ++i)
-            saida[i * c + static_cast<std::size_t>(e)] += (amostras[2 * i] + amostras[2 * i + 1]) * 0.5f;
+            esquerdo[i * c] += (amostras[2 * i] + amostras[2 * i + 1]) * 0.5f;
     } else {
+        float* direito = blocoSaida_.data() + d;
         for (std::size_t i = 0; i < n; ++i) {
-            saida[i * c + static_cast<std::size_t>(e)] += amostras[2 * i];
-            saida[i * c + static_cast<std::size_t>(d)] += amostras[2 * i + 1];
+            esquerdo[i * c] += amostras[2 * i];
+            direito[i * c] += amostras[2 * i + 1];
         }
     }
 }
 
-void BusMasterAudio::somarProcessado(const QAudioBuffer& bloco, const QString& rota, float* master)
+void BusMasterAudio::acumularNaRota(const float* amostras, qsizetype quadros, const QString& rota)
 {
-    if (!bloco.isValid() || bloco.frameCount() <= 0)
+    if (rotas_.isEmpty() || quadros <= 0)
         return;
-    const float* amostras = bloco.constData<float>();
-    const qsizetype quadros = bloco.frameCount();
+    auto it = rotas_.find(rota);
+    if (it == rotas_.end())
+        return;
+    // Soma contígua aqui; a passagem entrelaçada nos canais fica para uma vez por rota.
+    somar(it->soma.data(), amostras, 2 * std::min<qsizetype>(quadros, static_cast<qsizetype>(it->soma.size() / 2)));
+    it->usada = true;
+}
+
+void BusMasterAudio::descarregarRotas(int quadros)
+{
+    for (auto it = rotas_.begin(); it != rotas_.end(); ++it) {
+        if (!it->usada)
+            continue;
+        somarNosCanais(it->saida, it->soma.data(), static_cast<std::size_t>(quadros));
+        std::fill_n(it->soma.begin(), 2 * static_cast<std::size_t>(quadros), 0.0f);
+        it->usada = false;
+    }
+}
+
+void BusMasterAudio::enviar(const float* amostras, qsizetype quadros, const QString& rota)
+{
     if (!grupos_.empty()) {
         auto g = grupos_.find(rota);
         if (g != grupos_.end()) {
-            EntradaGrupo& grupo = g->second;
-            somar(grupo.soma, amostras, 2 * std::min(quadros, grupo.acumulador.buffer().frameCount()));
+            somar(g->second.acumulador.data(), amostras, 2 * quadros);
             return;
         }
     }
     if (rota == QLatin1String("master")) {
-        somar(master, amostras, 2 * std::min(quadros, blocoMaster_.buffer().frameCount()));
+        somar(blocoMaster_.data(), amostras, 2 * quadros);
         return;
     }
-    rotearParaSaidas(amostras, static_cast<int>(quadros), rota);
+    acumularNaRota(amostras, quadros, rota);
 }
 
 void BusMasterAudio::preencherSaida()
@@ -533,45 +542,39 @@ bool BusMasterAudio::escreverBloco(int quadros)
 {
     const quint64 inicio = saida_->quadrosEscritos();
     const std::size_t canais = static_cast<std::size_t>(saida_->canais());
+    const std::size_t amostras = 2 * static_cast<std::size_t>(quadros);
 
-    float* master = blocoMaster_.preparar(quadros, formato_);
-    std::fill(master, master + 2 * quadros, 0.0f);
+    // Todos os blocos de trabalho têm o tamanho do maior bloco desde a montagem.
+    std::fill_n(blocoMaster_.begin(), amostras, 0.0f);
     blocoSaida_.assign(static_cast<std::size_t>(quadros) * canais, 0.0f);
-    for (auto& [chave, grupo] : grupos_) {
-        grupo.soma = grupo.acumulador.preparar(quadros, formato_);
-        std::fill(grupo.soma, grupo.soma + 2 * quadros, 0.0f);
-    }
+    for (auto& [chave, grupo] : grupos_)
+        std::fill_n(grupo.acumulador.begin(), amostras, 0.0f);
 
     niveisBloco_.quadro = inicio + static_cast<quint64>(quadros);
     niveisBloco_.niveis.clear();
 
     for (auto& [coluna, entrada] : tracks_) {
         const qint64 usados = entrada.gerador ? quadros : std::min<qint64>(quadros, entrada.pcm.quadros());
-        QAudioBuffer cue;
-        const QAudioBuffer* fonte = nullptr;
-        if (usados > 0) {
-            if (entrada.gerador) {
-                cue = entrada.gerador->gerarBlocoCue(quadros);
-                fonte = &cue;
-            } else {
-                entrada.pcm.copiarInicio(blocoFonte_.preparar(static_cast<int>(usados), formato_), usados);
-                fonte = &blocoFonte_.buffer();
-            }
-        }
         SaidaAudioTrack* saida = entrada.saida.data();
-        QAudioBuffer processado;
-        if (fonte) {
-            if (saida)
-                processado = saida->processar(*fonte);
-            somarProcessado(saida ? processado : *fonte, entrada.rota, master);
-        }
         NivelTrack nivel{coluna, 0, 0};
-        if (fonte && saida) {
-            nivel.esquerdo = nivelParaMedidor(saida->picoEstimadoEsquerdo);
-            nivel.direito = nivelParaMedidor(saida->picoEstimadoDireito);
-        } else if (fonte && fonte->isValid()) {
-            nivel.esquerdo = nivelParaMedidor(picoAbsoluto(fonte->constData<float>(), fonte->frameCount(), 0));
-            nivel.direito = nivelParaMedidor(picoAbsoluto(fonte->constData<float>(), fonte->frameCount(), 1));
+        if (usados > 0) {
+            // Um só bloco de trabalho, quente no cache, para todas as tracks.
+            float* fonte = blocoFonte_.data();
+            if (entrada.gerador)
+                entrada.gerador->gerarBlocoCue(fonte, quadros);
+            else
+                entrada.pcm.copiarInicio(fonte, usados);
+            if (!saida) {
+                // Saída que já não existe: o bloco segue cru e o nível sai das próprias amostras.
+                nivel.esquerdo = nivelParaMedidor(picoAbsoluto(fonte, usados, 0));
+                nivel.direito = nivelParaMedidor(picoAbsoluto(fonte, usados, 1));
+                enviar(fonte, usados, entrada.rota);
+            } else {
+                if (saida->processarNoLugar(fonte, usados))
+                    enviar(fonte, usados, entrada.rota);
+                nivel.esquerdo = nivelParaMedidor(saida->picoEstimadoEsquerdo());
+                nivel.direito = nivelParaMedidor(saida->picoEstimadoDireito());
+            }
         }
         niveisBloco_.niveis.push_back(nivel);
         if (!entrada.gerador)
@@ -580,39 +583,36 @@ bool BusMasterAudio::escreverBloco(int quadros)
 
     for (auto& [chave, grupo] : grupos_) {
         SaidaAudioTrack* saida = grupo.saida.data();
-        QAudioBuffer processado;
-        if (saida)
-            processado = saida->processar(grupo.acumulador.buffer());
-        const QAudioBuffer& bloco = saida ? processado : grupo.acumulador.buffer();
-        if (bloco.isValid() && bloco.frameCount() > 0) {
-            const qsizetype n = std::min<qsizetype>(bloco.frameCount(), quadros);
+        float* soma = grupo.acumulador.data();
+        if (!saida || saida->processarNoLugar(soma, quadros)) {
             if (grupo.rota == QLatin1String("master"))
-                somar(master, bloco.constData<float>(), 2 * n);
+                somar(blocoMaster_.data(), soma, static_cast<qsizetype>(amostras));
             else
-                rotearParaSaidas(bloco.constData<float>(), static_cast<int>(n), grupo.rota);
+                acumularNaRota(soma, quadros, grupo.rota);
         }
         NivelTrack nivel{grupo.coluna, 0, 0};
         if (saida) {
-            nivel.esquerdo = nivelParaMedidor(saida->picoEstimadoEsquerdo);
-            nivel.direito = nivelParaMedidor(saida->picoEstimadoDireito);
+            nivel.esquerdo = nivelParaMedidor(saida->picoEstimadoEsquerdo());
+            nivel.direito = nivelParaMedidor(saida->picoEstimadoDireito());
         }
         niveisBloco_.niveis.push_back(nivel);
     }
 
-    // As saídas do master e do metrônomo somam nos seus canais por audioProcessado.
-    saidaMaster_->processar(blocoMaster_.buffer());
-    {
-        const QAudioBuffer clique = clique_->gerarBloco(quadros);
-        saidaMetronomo_->processar(clique);
-    }
-    for (const BatidaBloco& batida : clique_->batidas) {
+    if (saidaMaster_->processarNoLugar(blocoMaster_.data(), quadros))
+        acumularNaRota(blocoMaster_.data(), quadros, rotaMaster_);
+    // O clique é gerado mesmo desligado (silêncio): é o relógio de tempos.
+    clique_->gerarBloco(blocoClique_.data(), quadros);
+    if (saidaMetronomo_->processarNoLugar(blocoClique_.data(), quadros))
+        acumularNaRota(blocoClique_.data(), quadros, rotaMetronomo_);
+    descarregarRotas(quadros);
+    for (const BatidaBloco& batida : clique_->batidas()) {
         if (!filaBatidas_.inserir(BatidaAgendada{inicio + static_cast<quint64>(batida.deslocamento), batida.tempo, batida.compasso}))
             ++registrosDescartados_;
     }
-    niveisBloco_.masterEsquerdo = nivelParaMedidor(saidaMaster_->picoBlocoEsquerdo);
-    niveisBloco_.masterDireito = nivelParaMedidor(saidaMaster_->picoBlocoDireito);
-    niveisBloco_.metronomoEsquerdo = nivelParaMedidor(saidaMetronomo_->picoBlocoEsquerdo);
-    niveisBloco_.metronomoDireito = nivelParaMedidor(saidaMetronomo_->picoBlocoDireito);
+    niveisBloco_.masterEsquerdo = nivelParaMedidor(saidaMaster_->picoBlocoEsquerdo());
+    niveisBloco_.masterDireito = nivelParaMedidor(saidaMaster_->picoBlocoDireito());
+    niveisBloco_.metronomoEsquerdo = nivelParaMedidor(saidaMetronomo_->picoBlocoEsquerdo());
+    niveisBloco_.metronomoDireito = nivelParaMedidor(saidaMetronomo_->picoBlocoDireito());
 
     bool saturou = false;
     for (float& amostra : blocoSaida_) {

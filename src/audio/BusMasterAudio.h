@@ -186,15 +186,13 @@ signals:
     void transporteMidiParado();
 
 private:
-    // Bloco do formato do motor reaproveitado entre blocos; só realoca quando muda o tamanho.
-    class BlocoReutilizavel
+    // Uma saída configurada e a soma estéreo do que foi mandado a ela no bloco corrente;
+    // a soma vai aos canais do bloco de saída uma vez por bloco.
+    struct RotaSaida
     {
-    public:
-        float* preparar(int quadros, const QAudioFormat& formato);
-        const QAudioBuffer& buffer() const { return buffer_; }
-
-    private:
-        QAudioBuffer buffer_;
+        SaidaAudioConfigurada saida;
+        std::vector<float> soma;
+        bool usada = false;
     };
 
     struct EntradaGrupo
@@ -202,8 +200,7 @@ private:
         int coluna = 0;
         QString rota;
         QPointer<SaidaAudioTrack> saida;
-        BlocoReutilizavel acumulador;
-        float* soma = nullptr; // amostras do acumulador no bloco corrente
+        std::vector<float> acumulador; // 2 floats por quadro, do tamanho do maior bloco
     };
 
     struct EntradaTrack
@@ -221,7 +218,10 @@ private:
     void reservarNiveis();
     void executarSalto();
     bool escreverBloco(int quadros);
-    void somarProcessado(const QAudioBuffer& bloco, const QString& rota, float* master);
+    void enviar(const float* amostras, qsizetype quadros, const QString& rota);
+    void acumularNaRota(const float* amostras, qsizetype quadros, const QString& rota);
+    void descarregarRotas(int quadros);
+    void somarNosCanais(const SaidaAudioConfigurada& destino, const float* amostras, std::size_t quadros);
     double pulsosDe(quint64 compasso, double tempo) const;
     void inserirMarcaPulso(const MarcaPulso& marca);
     void verificarThread() const;
@@ -236,7 +236,7 @@ private:
     std::shared_ptr<SaidaAsio> asio_;
     std::shared_ptr<SaidaBus> saida_;
     std::map<int, EntradaTrack> tracks_;
-    QHash<QString, SaidaAudioConfigurada> rotas_;
+    QHash<QString, RotaSaida> rotas_;
     QString rotaMaster_;
     QString rotaMetronomo_;
     std::vector<float> blocoSaida_;
@@ -263,8 +263,9 @@ private:
     bool saltoPendente_ = false;
 
     // Memória de trabalho preparada na montagem: nada disto aloca por bloco.
-    BlocoReutilizavel blocoMaster_;
-    BlocoReutilizavel blocoFonte_;
+    std::vector<float> blocoMaster_;
+    std::vector<float> blocoFonte_;
+    std::vector<float> blocoClique_;
     NiveisBloco niveisBloco_;
     std::vector<NivelTrack> maximosNiveis_;
     quint64 registrosDescartados_ = 0;

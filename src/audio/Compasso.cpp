@@ -1,5 +1,7 @@
 #include "audio/Compasso.h"
 
+#include <QString> // define o toInt inline de QStringView
+
 std::optional<Compasso> lerCompasso(QStringView texto)
 {
     const qsizetype barra = texto.indexOf(u'/');

@@ -19,10 +19,13 @@ constexpr double quadroMaximo = 4.0e18;
 
 qint64 somaSaturada(qint64 a, qint64 b)
 {
-    qint64 r = 0;
-    if (__builtin_add_overflow(a, b, &r))
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return r;
+    constexpr qint64 maximo = std::numeric_limits<qint64>::max();
+    constexpr qint64 minimo = std::numeric_limits<qint64>::min();
+    if (b > 0 && a > maximo - b)
+        return maximo;
+    if (b < 0 && a < minimo - b)
+        return minimo;
+    return a + b;
 }
 
 } // namespace

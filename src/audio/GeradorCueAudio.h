@@ -2,12 +2,11 @@
 
 #include "audio/EventoCue.h"
 
+#include <QAudioBuffer>
 #include <QAudioFormat>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-class QAudioBuffer;
 
 // Fonte de áudio de uma track de CUE numa execução: as guias do texto de CUE
 // postas no quadro de cada batida e somadas quando se sobrepõem.

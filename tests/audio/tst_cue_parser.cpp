@@ -103,6 +103,10 @@ void TesteCueParser::casos_data()
     QTest::newRow("{a[1]b}") << "{a[1]b}" << c44 << QStringList() << qint64(0) << erroNome;
     QTest::newRow("{tab dentro}") << "{Ponte\t1}" << c44 << QStringList() << qint64(0) << erroNome;
     QTest::newRow("{linha dentro}") << "{Ponte\n1}" << c44 << QStringList() << qint64(0) << erroNome;
+    QTest::newRow("{surrogate solto}") << QStringLiteral("{a") + QChar(0xD800) + QStringLiteral("b}") << c44
+                                       << QStringList() << qint64(0) << erroNome;
+    QTest::newRow("{letra fora do BMP}") << QString::fromUtf8("{\U0001D400x}") << c44
+                                         << QStringList{QString::fromUtf8("0,1,0,5,\U0001D400x")} << qint64(1) << "";
     QTest::newRow("{ sem fim") << "..{abc" << c44 << QStringList{"0,1,0,1,", "1,1,1,1,"} << qint64(2)
                                << "Falta fechar } na posicao 3.";
 

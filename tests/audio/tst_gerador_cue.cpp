@@ -142,6 +142,7 @@ private slots:
     void geradorInvalido_data();
     void geradorInvalido();
     void soPausas();
+    void andamentoMinusculo();
     void textosAleatorios();
     void guiasReais();
 
@@ -476,6 +477,20 @@ void TesteGeradorCue::soPausas()
     QVERIFY(g.eventosCue().isEmpty());
     const QList<float> s = renderizar(g, 10000, 1000, true);
     QCOMPARE(conferirTrecho(s, 0, 10000, 0.0f, 0.0f), -1);
+}
+
+// Um BPM finito e positivo, mas tão pequeno que as batidas passam do alcance de
+// 64 bits: a guia do início toca, as que nunca seriam alcançadas ficam de fora.
+void TesteGeradorCue::andamentoMinusculo()
+{
+    for (double bpm : {1e-300, 4.9e-324}) {
+        GeradorCueAudio g = gerador(QStringLiteral("12"), 48000, QStringLiteral("4/4"), bpm);
+        QVERIFY(g.valido());
+        QCOMPARE(g.eventosCue().size(), 1);
+        QCOMPARE(g.eventosCue().at(0).quadro, 0);
+        const QList<float> s = renderizar(g, 1000, 1000, false);
+        QCOMPARE(conferirTrecho(s, 0, 480, 0.25f, 0.25f), -1);
+    }
 }
 
 // Texto do usuário qualquer, andamentos extremos inclusive: ou monta, ou dá o

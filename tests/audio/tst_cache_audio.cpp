@@ -147,6 +147,9 @@ private slots:
     void pastaImpossivel();
     void pastaSemLocalAppData();
     void leitorAcompanhaArquivoCrescendo();
+    void contextoProdutorNaSuaThread();
+    void cancelarPorOrigemFiltra();
+    void destruirDuranteDecodificacao();
 
 private:
     QString arquivo(const QString& nome) const { return dirFontes.filePath(nome); }
@@ -359,7 +362,9 @@ void TesteCacheAudio::varreduraIgnoraLinksEOutros_data()
 void TesteCacheAudio::varreduraIgnoraLinksEOutros()
 {
     QFETCH(bool, limpar);
-    const QDir pasta(pastaCache());
+    QDir pasta(pastaCache());
+    // Pasta nova: o que uma linha anterior que falhou deixou não atrapalha esta.
+    QVERIFY(pasta.removeRecursively());
     QVERIFY(QDir().mkpath(pasta.path()));
     const auto criar = [](const QString& caminho) {
         QFile f(caminho);
@@ -547,6 +552,59 @@ void TesteCacheAudio::leitorAcompanhaArquivoCrescendo()
     QCOMPARE(lido.size(), entrada->bytesEscritos.load());
     QVERIFY(lido == lerTudo(entrada->caminho));
     QVERIFY(std::abs(lido.size() / 8 - 90 * taxaMotor) <= 64);
+}
+
+void TesteCacheAudio::contextoProdutorNaSuaThread()
+{
+    QObject* contexto = cache->contextoProdutor();
+    QThread* thread = contexto->thread();
+    QVERIFY(thread != QThread::currentThread());
+    QVERIFY(thread->isRunning());
+    QCOMPARE(thread->priority(), QThread::NormalPriority);
+
+    // Um produtor é criado por chamada bloqueante no contexto; manterSomente não
+    // toca nos produtores, limpar os apaga.
+    QPointer<QObject> produtor;
+    QMetaObject::invokeMethod(
+        contexto,
+        [&] {
+            produtor = new QObject(contexto);
+            produtor->setProperty("origemCache", wav);
+        },
+        Qt::BlockingQueuedConnection);
+    QVERIFY(produtor);
+    QCOMPARE(produtor->thread(), thread);
+    cache->manterSomente({});
+    QVERIFY(produtor);
+    cache->limpar();
+    QVERIFY(!produtor);
+}
+
+void TesteCacheAudio::cancelarPorOrigemFiltra()
+{
+    QObject contexto;
+    QPointer<QObject> mantido = new QObject(&contexto);
+    mantido->setProperty("origemCache", QStringLiteral("/a.wav"));
+    QPointer<QObject> outro = new QObject(&contexto);
+    outro->setProperty("origemCache", QStringLiteral("/b.wav"));
+    QPointer<QObject> semOrigem = new QObject(&contexto);
+    const QSet<QString> soA{QStringLiteral("/a.wav")};
+    cancelarPorOrigem(&contexto, &soA);
+    QVERIFY(mantido);
+    QVERIFY(!outro);
+    QVERIFY(!semOrigem);
+    cancelarPorOrigem(&contexto, nullptr);
+    QVERIFY(!mantido);
+}
+
+void TesteCacheAudio::destruirDuranteDecodificacao()
+{
+    auto entrada = cache->obterArquivo(wavLongo, formatoMotor());
+    QVERIFY(QTest::qWaitFor([&] { return entrada->bytesEscritos.load() > 0; }, 60000));
+    const bool acabou = entrada->terminado.load();
+    cache.reset();
+    QCOMPARE(entrada->terminado.load(), acabou);
+    QVERIFY(!QFile::exists(entrada->caminho));
 }
 
 QTEST_GUILESS_MAIN(TesteCacheAudio)

@@ -11,8 +11,6 @@
 
 #include "audio/ArquivoAudioCache.h"
 
-class QAudioFormat;
-
 // Cache de áudio decodificado: decodifica cada arquivo (WAV ou MP3) uma única vez
 // por formato e versão, em segundo plano, num arquivo PCM temporário que os
 // leitores acompanham enquanto cresce. Dono das duas threads do lado de disco do

@@ -67,6 +67,8 @@ private slots:
     void arrasteDoFader_data();
     void arrasteDoFader();
     void faderDuploCliqueEBotaoDireito();
+    void marcaDeUnidadePintada();
+    void marcaDeCentroDoPan();
     void arrasteDoPan_data();
     void arrasteDoPan();
     void panDuploClique();
@@ -200,6 +202,49 @@ void TstControlesCanal::faderDuploCliqueEBotaoDireito()
     enviarMouse(&fader, QEvent::MouseButtonDblClick, QPointF(18, 100), Qt::LeftButton, Qt::LeftButton);
     QVERIFY(!fader.isSliderDown());
     QCOMPARE(fader.value(), 0);
+}
+
+namespace {
+
+// Amarelo da marca (232, 207, 69) a meia opacidade sobre o que o estilo pintou.
+bool amarelado(QRgb pixel)
+{
+    return qRed(pixel) - qBlue(pixel) > 40 && qGreen(pixel) - qBlue(pixel) > 30;
+}
+
+QImage pintar(QWidget& widget)
+{
+    QImage imagem(widget.size(), QImage::Format_ARGB32);
+    imagem.fill(Qt::black);
+    widget.render(&imagem, QPoint(), QRegion(), QWidget::RenderFlags());
+    return imagem;
+}
+
+} // namespace
+
+void TstControlesCanal::marcaDeUnidadePintada()
+{
+    Exposto<FaderVolumeSlider> fader(nullptr, 0.8);
+    fader.setRange(-601, 60);
+    fader.resize(36, 400);
+    fader.setValue(-601);
+    const int yUnidade = int(fader.centroAlca(8000, 0, 10000).y());
+    const QImage imagem = pintar(fader);
+    QVERIFY(amarelado(imagem.pixel(1, yUnidade)));
+    QVERIFY(amarelado(imagem.pixel(34, yUnidade)));
+    QVERIFY(!amarelado(imagem.pixel(1, yUnidade - 20)));
+    QVERIFY(!amarelado(imagem.pixel(1, yUnidade + 20)));
+}
+
+void TstControlesCanal::marcaDeCentroDoPan()
+{
+    Exposto<SliderPan> pan(nullptr);
+    pan.resize(200, 17);
+    pan.setValue(-100);
+    const int xCentro = int(pan.centroAlca(0, -100, 100).x());
+    const QImage imagem = pintar(pan);
+    QVERIFY(amarelado(imagem.pixel(xCentro, 1)) || amarelado(imagem.pixel(xCentro - 1, 1)));
+    QVERIFY(!amarelado(imagem.pixel(xCentro + 20, 1)));
 }
 
 void TstControlesCanal::arrasteDoPan_data()

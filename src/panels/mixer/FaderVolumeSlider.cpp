@@ -1,6 +1,6 @@
 #include "panels/mixer/FaderVolumeSlider.h"
 
-#include "panels/mixer/GeometriaSlider.h"
+#include "panels/mixer/ArrasteSlider.h"
 #include "panels/model/EscalaVolume.h"
 
 #include <QMouseEvent>
@@ -108,23 +108,12 @@ void FaderVolumeSlider::mouseMoveEvent(QMouseEvent* evento)
 
 void FaderVolumeSlider::mouseReleaseEvent(QMouseEvent* evento)
 {
-    if (evento->button() != Qt::LeftButton) {
-        evento->ignore();
-        return;
-    }
-    setSliderDown(false);
-    evento->accept();
+    soltarArrasteSlider(this, evento);
 }
 
 void FaderVolumeSlider::mouseDoubleClickEvent(QMouseEvent* evento)
 {
-    if (evento->button() != Qt::LeftButton) {
-        evento->ignore();
-        return;
-    }
-    setSliderDown(false);
-    setValue(0);
-    evento->accept();
+    zerarSliderNoDuploClique(this, evento);
 }
 
 void FaderVolumeSlider::paintEvent(QPaintEvent*)

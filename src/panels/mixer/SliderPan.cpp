@@ -1,6 +1,6 @@
 #include "panels/mixer/SliderPan.h"
 
-#include "panels/mixer/GeometriaSlider.h"
+#include "panels/mixer/ArrasteSlider.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,23 +53,12 @@ void SliderPan::mouseMoveEvent(QMouseEvent* evento)
 
 void SliderPan::mouseReleaseEvent(QMouseEvent* evento)
 {
-    if (evento->button() != Qt::LeftButton) {
-        evento->ignore();
-        return;
-    }
-    setSliderDown(false);
-    evento->accept();
+    soltarArrasteSlider(this, evento);
 }
 
 void SliderPan::mouseDoubleClickEvent(QMouseEvent* evento)
 {
-    if (evento->button() != Qt::LeftButton) {
-        evento->ignore();
-        return;
-    }
-    setSliderDown(false);
-    setValue(0);
-    evento->accept();
+    zerarSliderNoDuploClique(this, evento);
 }
 
 void SliderPan::paintEvent(QPaintEvent* evento)
@@ -80,13 +69,9 @@ void SliderPan::paintEvent(QPaintEvent* evento)
     QStyleOptionSlider opcao;
     initStyleOption(&opcao);
     const QRect alca = style()->subControlRect(QStyle::CC_Slider, &opcao, QStyle::SC_SliderHandle, this);
-    QStyleOptionSlider opcaoCentro = opcao;
-    opcaoCentro.sliderPosition = 0;
-    opcaoCentro.sliderValue = 0;
-    const QRectF alcaCentro(style()->subControlRect(QStyle::CC_Slider, &opcaoCentro, QStyle::SC_SliderHandle, this));
-
     QPainter painter(this);
     painter.setClipRegion(QRegion(rect()).subtracted(QRegion(alca)));
-    const double x = alcaCentro.left() + alcaCentro.width() / 2.0 - 1.0;
+    // Esquerda da alça em 0 mais metade da sua largura, menos 1: a barra de 2 px fica centrada.
+    const double x = centroAlcaSlider(this, opcao, 0).x() - 1.0;
     painter.fillRect(QRectF(x, 0, 2, height()), QColor(232, 207, 69, 128));
 }

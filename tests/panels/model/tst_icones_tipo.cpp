@@ -15,6 +15,7 @@ private slots:
     void iconePorNome();
     void precedenciaDoGlifo_data();
     void precedenciaDoGlifo();
+    void glifoEsticadoEEstadoRestaurado();
     void coresDosModos();
     void pastaAbertaSoNoEstadoOn();
 
@@ -119,6 +120,30 @@ void TstIconesTipo::precedenciaDoGlifo()
     };
     for (const Marca& marca : marcas)
         QVERIFY2(aceso(imagem, marca.x, marca.y) == (glifo == QLatin1String(marca.glifo)), marca.glifo);
+}
+
+void TstIconesTipo::glifoEsticadoEEstadoRestaurado()
+{
+    // Retângulo deslocado e não quadrado: escala 20 na horizontal e 10 na vertical.
+    QImage imagem(440, 240, QImage::Format_ARGB32);
+    imagem.fill(Qt::transparent);
+    QPainter p(&imagem);
+    const QPen pen(Qt::green, 3);
+    p.setPen(pen);
+    p.setBrush(Qt::blue);
+    const QTransform transformacao = p.transform();
+    desenharIconeTipo(&p, QRectF(20, 30, 400, 200), true, QColor(255, 0, 0), false, false, false);
+    QCOMPARE(p.pen(), pen);
+    QCOMPARE(p.brush(), QBrush(Qt::blue));
+    QCOMPARE(p.transform(), transformacao);
+    QVERIFY(!p.testRenderHint(QPainter::Antialiasing));
+    p.end();
+    // Primeira tecla preta (5.2, 8.8) da grade → (20 + 104, 30 + 88); a folga entre
+    // as duas primeiras teclas (7.5, 8.8) → (20 + 150, 30 + 88) fica vazia.
+    QCOMPARE(qRed(imagem.pixel(20 + 104, 30 + 88)), 255);
+    QCOMPARE(qAlpha(imagem.pixel(20 + 150, 30 + 88)), 0);
+    // Nada fora do retângulo.
+    QCOMPARE(qAlpha(imagem.pixel(5, 5)), 0);
 }
 
 void TstIconesTipo::coresDosModos()

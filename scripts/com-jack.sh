@@ -15,21 +15,37 @@ export QT_QPA_PLATFORM=offscreen
 # Nome único: outro servidor JACK da máquina nunca é tocado.
 export JACK_DEFAULT_SERVER="corvandale-testes-$$-$RANDOM"
 export JACK_NO_AUDIO_RESERVATION=1
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -P 8 -C 0 -p 256 >"$tmp/jackd.log" 2>&1 &
-pid_jack=$!
+# O JACK limita quantos servidores rodam ao mesmo tempo na máquina; quando outro
+# processo ocupa as vagas, espera e tenta de novo em vez de falhar.
+iniciar_jack() {
+  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -P 8 -C 0 -p 256 >"$tmp/jackd.log" 2>&1 &
+  pid_jack=$!
+  for _ in $(seq 1 100); do
+    if jack_lsp >/dev/null 2>&1; then return 0; fi
+    if ! kill -0 "$pid_jack" 2>/dev/null; then return 1; fi
+    sleep 0.1
+  done
+  jack_lsp >/dev/null 2>&1
+}
+pid_jack=
 encerrar() {
-  kill "$pid_jack" 2>/dev/null || true
-  wait "$pid_jack" 2>/dev/null || true
+  if [ -n "$pid_jack" ]; then
+    kill "$pid_jack" 2>/dev/null || true
+    wait "$pid_jack" 2>/dev/null || true
+  fi
   rm -rf "$tmp"
 }
 trap encerrar EXIT
 
-for _ in $(seq 1 100); do
-  if jack_lsp >/dev/null 2>&1; then break; fi
-  if ! kill -0 "$pid_jack" 2>/dev/null; then cat "$tmp/jackd.log"; echo "jackd não iniciou"; exit 1; fi
-  sleep 0.1
+iniciou=0
+for _ in $(seq 1 30); do
+  if iniciar_jack; then iniciou=1; break; fi
+  kill "$pid_jack" 2>/dev/null || true
+  wait "$pid_jack" 2>/dev/null || true
+  grep -q "Too many servers" "$tmp/jackd.log" || break
+  sleep 2
 done
-if ! jack_lsp >/dev/null 2>&1; then cat "$tmp/jackd.log"; echo "jackd não respondeu"; exit 1; fi
+if [ $iniciou -ne 1 ]; then cat "$tmp/jackd.log"; echo "jackd não iniciou"; exit 1; fi
 
 set +e
 "$@"

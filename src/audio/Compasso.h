@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringView>
+
+#include <optional>
+
+// Fórmula de compasso do andamento da música ("4/4", "6/8"). A leitura é uma
+// só para o clique e para o bus master, para que os dois nunca discordem sobre
+// qual texto vale. Função pura, sem alocação: serve a qualquer thread.
+struct Compasso
+{
+    int temposPorCompasso = 4; // numerador, 1 a 32
+    int unidadeTempo = 4;      // denominador, potência de dois de 1 a 32
+};
+
+// Exatamente duas partes separadas por "/", cada uma lida como inteiro decimal
+// (0 quando ilegível); numerador de 1 a 32 e denominador de 1 a 32 potência de
+// dois. Qualquer outra coisa dá vazio e o chamador mantém o compasso anterior.
+std::optional<Compasso> lerCompasso(QStringView texto);

@@ -667,7 +667,9 @@ bool BusMasterAudio::agendarSalto(qint64 quadroMusica, quint64 compasso, double 
     // Um salto ainda pendente é substituído: sua função morre sem ser chamada.
     salto_.aoSaltar = std::move(aoSaltar);
     saltoPendente_ = true;
-    timerMixagem_->start();
+    // Já ativo, o timer segue na sua cadência: reiniciá-lo só registraria outro timer.
+    if (!timerMixagem_->isActive())
+        timerMixagem_->start();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "audio/FilaFixa.h"
 #include "audio/ParametrosAudio.h"
+#include "audio/SaidaAudioConfigurada.h"
 
 #include <QAudioBuffer>
 #include <QAudioFormat>

@@ -9,8 +9,48 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <vector>
+
+// Conta as alocações do processo enquanto um trecho medido roda (glibc deixa o
+// programa substituir malloc e companhia; o resto segue para o alocador dela).
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+extern "C" void __libc_free(void*);
+
+namespace {
+std::atomic<bool> contandoAlocacoes{false};
+std::atomic<int> alocacoes{0};
+}
+
+extern "C" void* malloc(std::size_t n)
+{
+    if (contandoAlocacoes.load(std::memory_order_relaxed))
+        alocacoes.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+
+extern "C" void* calloc(std::size_t n, std::size_t t)
+{
+    if (contandoAlocacoes.load(std::memory_order_relaxed))
+        alocacoes.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, t);
+}
+
+extern "C" void* realloc(void* p, std::size_t n)
+{
+    if (contandoAlocacoes.load(std::memory_order_relaxed))
+        alocacoes.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+
+extern "C" void free(void* p)
+{
+    __libc_free(p);
+}
 
 namespace {
 
@@ -93,6 +133,7 @@ private slots:
     void posicaoInicial();
     void saltoCortaNoTempo();
     void saltoSubstituidoNaoEChamado();
+    void regimeNaoAloca();
 };
 
 void TesteBusMaster::somasExatasPorRota()
@@ -606,6 +647,43 @@ void TesteBusMaster::saltoSubstituidoNaoEChamado()
     m.bus.reset();
     QVERIFY(vigiaPendente.expired());
     QVERIFY(!chamado);
+}
+
+void TesteBusMaster::regimeNaoAloca()
+{
+    Montagem m(QStringLiteral("stereo:4"), QStringLiteral("mono:0"));
+    BusMasterAudio& bus = *m.bus;
+    bus.definirPosicaoInicial(0, 0, 0.0);
+    bus.definirMetronomoAtivo(1);
+    bus.registrarGrupo(QStringLiteral("g"), 8, QStringLiteral("master"), m.novaSaida());
+    const QString rotas[] = {QStringLiteral("master"), QStringLiteral("stereo:2"), QStringLiteral("grupo:g"), QStringLiteral("mono:0")};
+    for (int c = 0; c < 8; ++c)
+        bus.registrarTrack(c, rotas[c % 4], c == 7 ? nullptr : m.novaSaida());
+    const QAudioBuffer pedaco = constante(480, 0.5f, -0.5f); // força saturação também
+    QObject::connect(&bus, &BusMasterAudio::espacoDisponivel, &bus, [&] {
+        for (int c = 0; c < 8; ++c)
+            while (bus.bytesNaFila(c) < 8 * 5760)
+                bus.receberAudioTrack(c, pedaco);
+    });
+    bus.iniciarMixagem();
+    auto turno = [&](int i) {
+        m.saida->consumir(480);
+        bus.preencherSaida();
+        m.saida->definirQuadroReproduzido(m.saida->quadrosLidos());
+        bus.publicarPosicao();
+        if (i % 50 == 0)
+            QVERIFY(bus.agendarSalto(0, 0, 0.0, {}));
+    };
+    for (int i = 0; i < 200; ++i)
+        turno(i);
+    alocacoes = 0;
+    contandoAlocacoes = true;
+    for (int i = 1; i < 1000; ++i)
+        turno(i);
+    contandoAlocacoes = false;
+    QCOMPARE(alocacoes.load(), 0);
+    QVERIFY(m.saida->quadrosEscritos() > 48000 * 9);
+    QCOMPARE(bus.registrosDescartados(), quint64(0));
 }
 
 QTEST_GUILESS_MAIN(TesteBusMaster)

@@ -727,6 +727,7 @@ void BusMasterAudio::publicarPosicao()
         while (!filaBatidas_.vazia() && filaBatidas_.primeiro().quadro <= audivel) {
             const BatidaAgendada batida = filaBatidas_.primeiro();
             filaBatidas_.removerPrimeiro();
+            quadroUltimaBatida_ = batida.quadro;
             emit batidaReproduzida(batida.tempo, batida.compasso);
         }
     }

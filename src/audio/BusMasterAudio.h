@@ -156,6 +156,8 @@ public:
     int unidadeTempo() const { return unidadeTempo_; }
     bool mixagemAtiva() const;
     bool posicaoAtiva() const;
+    // Quadro do anel da última batida anunciada por batidaReproduzida (diagnóstico, testes).
+    quint64 quadroUltimaBatida() const { return quadroUltimaBatida_; }
     // Registros recusados por fila cheia (não deve acontecer; contado para diagnóstico).
     quint64 registrosDescartados() const { return registrosDescartados_; }
 
@@ -270,4 +272,5 @@ private:
     NiveisBloco niveisBloco_;
     std::vector<NivelTrack> maximosNiveis_;
     quint64 registrosDescartados_ = 0;
+    quint64 quadroUltimaBatida_ = 0;
 };

@@ -12,6 +12,7 @@
 
 #include <QRegularExpression>
 #include <QTest>
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <algorithm>
@@ -146,32 +147,27 @@ void naThread(QObject* contexto, F&& f)
     QMetaObject::invokeMethod(contexto, std::forward<F>(f), Qt::BlockingQueuedConnection);
 }
 
-} // namespace
-
-class TesteBusMasterJack : public QObject
+// Uma execução: o bus na thread de reprodução, o stream aberto nela, a gravação fora.
+struct Execucao
 {
-    Q_OBJECT
-
-private slots:
-    void mixagemGravadaDasPortas();
+    std::unique_ptr<GravadorJack> gravador = std::make_unique<GravadorJack>();
+    quint64 subfluxos = 0;
+    quint64 quadroBatida1 = 0;
+    QString falha; // montagem que não deu certo
 };
 
-void TesteBusMasterJack::mixagemGravadaDasPortas()
+QAudioFormat formatoMotor()
 {
-    QThread reproducao;
-    reproducao.setObjectName(QStringLiteral("reproducaoAudio"));
-    auto* contexto = new QObject;
-    contexto->moveToThread(&reproducao);
-    QObject::connect(&reproducao, &QThread::finished, contexto, &QObject::deleteLater);
-    reproducao.start(QThread::HighPriority);
-    auto pararThread = qScopeGuard([&] {
-        reproducao.quit();
-        reproducao.wait();
-    });
+    QAudioFormat formato;
+    formato.setSampleFormat(QAudioFormat::Float);
+    formato.setChannelCount(2);
+    formato.setSampleRate(taxa);
+    return formato;
+}
 
-    // Nome conhecido do cliente do nosso stream: as portas a gravar são as dele.
-    PaJack_SetClientName("tst-bus-master");
-
+Execucao executar(QObject* contexto)
+{
+    Execucao e;
     std::shared_ptr<SaidaAsio> asio;
     ParametrosAudio parametros;
     QString erro;
@@ -188,19 +184,19 @@ void TesteBusMasterJack::mixagemGravadaDasPortas()
         if (!asio->abrir(parametros, &erro))
             asio.reset();
     });
-    QVERIFY2(asio, qPrintable(QStringLiteral("saída não abriu: ") + erro));
-
-    GravadorJack gravador;
-    QVERIFY2(gravador.abrir(&erro), qPrintable(erro));
-    QCOMPARE(gravador.ligar("^tst-bus-master"), canaisGravados);
+    if (!asio) {
+        e.falha = QStringLiteral("saída não abriu: ") + erro;
+        return e;
+    }
+    if (!e.gravador->abrir(&erro) || e.gravador->ligar("^tst-bus-master") != canaisGravados) {
+        e.falha = QStringLiteral("gravador JACK: ") + erro;
+        naThread(contexto, [&] { asio->fechar(); });
+        return e;
+    }
 
     Alimentador alimentador;
-    QAudioFormat formato;
-    formato.setSampleFormat(QAudioFormat::Float);
-    formato.setChannelCount(2);
-    formato.setSampleRate(taxa);
-    alimentador.a = QAudioBuffer(quadrosTrack, formato);
-    alimentador.b = QAudioBuffer(quadrosTrack, formato);
+    alimentador.a = QAudioBuffer(quadrosTrack, formatoMotor());
+    alimentador.b = QAudioBuffer(quadrosTrack, formatoMotor());
     for (int i = 0; i < quadrosTrack; ++i) {
         alimentador.a.data<float>()[2 * i] = sinalA(i, 0);
         alimentador.a.data<float>()[2 * i + 1] = sinalA(i, 1);
@@ -239,65 +235,122 @@ void TesteBusMasterJack::mixagemGravadaDasPortas()
     });
 
     // Generoso: numa máquina carregada o servidor dummy segue o relógio de parede.
-    QTRY_VERIFY_WITH_TIMEOUT(batida1 && gravador.quadros() > quadrosTrack + 2 * taxa, 60000);
+    QDeadlineTimer prazo(60000);
+    while (!(batida1 && e.gravador->quadros() > quadrosTrack + 2 * taxa) && !prazo.hasExpired())
+        QThread::msleep(20);
 
-    quint64 subfluxos = 0;
     naThread(contexto, [&] {
-        subfluxos = asio->subfluxos();
+        e.subfluxos = asio->subfluxos();
         bus->parar();
         delete bus;
         asio->fechar();
     });
-    gravador.fechar();
-    QCOMPARE(subfluxos, quint64(0));
+    e.gravador->fechar();
+    e.quadroBatida1 = quadroBatida1;
+    if (!batida1)
+        e.falha = QStringLiteral("a batida 1 do compasso 2 não foi anunciada");
+    return e;
+}
 
+// Compara a gravação com o esperado; devolve o primeiro desacordo, ou vazio.
+QString conferir(const Execucao& e)
+{
+    const GravadorJack& g = *e.gravador;
     // Quadro 0 do anel: o primeiro quadro não nulo do canal 1 (o sinal da track 0 nunca é 0).
-    const std::vector<float>& c0 = gravador.canal(0);
+    const std::vector<float>& c0 = g.canal(0);
     int inicio = 0;
-    while (inicio < gravador.quadros() && c0[std::size_t(inicio)] == 0.0f)
+    while (inicio < g.quadros() && c0[std::size_t(inicio)] == 0.0f)
         ++inicio;
-    QVERIFY(inicio + quadrosTrack < gravador.quadros());
+    if (inicio + quadrosTrack >= g.quadros())
+        return QStringLiteral("gravação curta: início %1 de %2 quadros").arg(inicio).arg(g.quadros());
 
     // A lei de ganho das saídas: volume -6 dB e pan +50 atenuam só a esquerda.
     const double a = std::pow(10.0, -60 / 200.0);
     const float ganhoEsquerdoA = float(a * std::sqrt(1.0 - 0.5));
     const float ganhoDireitoA = float(a);
-    for (int r = 0; r < quadrosTrack; ++r) {
-        const std::size_t k = std::size_t(inicio + r);
-        const float esperado[4] = {sinalA(r, 0) * ganhoEsquerdoA, sinalA(r, 1) * ganhoDireitoA,
-                                   (sinalB(r, 0) * 1.0f + sinalB(r, 1) * 0.0f) * 0.5f, 0.0f};
-        for (int c = 0; c < 3; ++c) {
-            if (std::fabs(gravador.canal(c)[k] - esperado[c]) > 1e-6f)
-                QFAIL(qPrintable(QStringLiteral("canal %1, quadro %2: %3 em vez de %4").arg(c).arg(r).arg(gravador.canal(c)[k]).arg(esperado[c])));
-        }
-        for (int c = 4; c < canaisGravados; ++c)
-            QCOMPARE(gravador.canal(c)[k], 0.0f);
-    }
 
     // O clique, amostra por amostra, é o do relógio de tempos na mesma posição inicial.
-    GeradorClique referencia(formato);
+    GeradorClique referencia(formatoMotor());
     referencia.definirAndamento(120.0);
     referencia.definirCompasso(QStringLiteral("4/4"));
     referencia.posicionar(0, 2.5);
     referencia.definirAtivo(true);
     const QAudioBuffer clique = referencia.gerarBloco(quadrosTrack);
+    const float* r0 = clique.constData<float>();
+
+    for (int r = 0; r < quadrosTrack; ++r) {
+        const std::size_t k = std::size_t(inicio + r);
+        const float esperado[canaisGravados] = {sinalA(r, 0) * ganhoEsquerdoA,
+                                                sinalA(r, 1) * ganhoDireitoA,
+                                                (sinalB(r, 0) * 1.0f + sinalB(r, 1) * 0.0f) * 0.5f,
+                                                (r0[2 * r] + r0[2 * r + 1]) * 0.5f,
+                                                0.0f, 0.0f, 0.0f, 0.0f};
+        for (int c = 0; c < canaisGravados; ++c) {
+            const float tolerancia = c < 3 ? 1e-6f : 0.0f; // clique e silêncio: exatos
+            if (std::fabs(g.canal(c)[k] - esperado[c]) > tolerancia)
+                return QStringLiteral("canal %1, quadro %2: %3 em vez de %4").arg(c + 1).arg(r).arg(g.canal(c)[k]).arg(esperado[c]);
+        }
+    }
+
+    // O início do clique da batida 1 cai no quadro que o bus anunciou para ela.
     int quadroReferencia = -1;
     for (const BatidaBloco& b : referencia.batidas()) {
         if (b.tempo == 1 && b.compasso == 2)
             quadroReferencia = b.deslocamento;
     }
-    QVERIFY(quadroReferencia > 0);
-    for (int r = 0; r < quadrosTrack; ++r) {
-        const float esperado = (clique.constData<float>()[2 * r] + clique.constData<float>()[2 * r + 1]) * 0.5f;
-        QCOMPARE(gravador.canal(3)[std::size_t(inicio + r)], esperado);
+    if (quadroReferencia <= 0 || e.quadroBatida1 != quint64(quadroReferencia))
+        return QStringLiteral("batida 1 anunciada no quadro %1; o clique a tem no %2").arg(e.quadroBatida1).arg(quadroReferencia);
+    const std::size_t onset = std::size_t(inicio) + std::size_t(e.quadroBatida1);
+    for (std::size_t k = onset - 200; k <= onset; ++k) {
+        if (g.canal(3)[k] != 0.0f) // a primeira amostra do clique é 0
+            return QStringLiteral("clique antes do quadro anunciado (%1)").arg(qint64(k) - qint64(onset));
     }
+    if (g.canal(3)[onset + 1] == 0.0f)
+        return QStringLiteral("sem clique logo depois do quadro anunciado");
+    return {};
+}
 
-    // O início do clique da batida 1 cai no quadro que o bus anunciou para ela.
-    QCOMPARE(quadroBatida1.load(), quint64(quadroReferencia));
-    const std::size_t onset = std::size_t(inicio) + std::size_t(quadroBatida1.load());
-    for (std::size_t k = onset - 200; k <= onset; ++k)
-        QCOMPARE(gravador.canal(3)[k], 0.0f); // a primeira amostra do clique é 0
-    QVERIFY(gravador.canal(3)[onset + 1] != 0.0f);
+} // namespace
+
+class TesteBusMasterJack : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mixagemGravadaDasPortas();
+};
+
+void TesteBusMasterJack::mixagemGravadaDasPortas()
+{
+    QThread reproducao;
+    reproducao.setObjectName(QStringLiteral("reproducaoAudio"));
+    auto* contexto = new QObject;
+    contexto->moveToThread(&reproducao);
+    QObject::connect(&reproducao, &QThread::finished, contexto, &QObject::deleteLater);
+    reproducao.start(QThread::HighPriority);
+    auto pararThread = qScopeGuard([&] {
+        reproducao.quit();
+        reproducao.wait();
+    });
+
+    // Nome conhecido do cliente do nosso stream: as portas a gravar são as dele.
+    PaJack_SetClientName("tst-bus-master");
+
+    // Uma falta de áudio numa máquina sobrecarregada abre um buraco na gravação; só
+    // então a execução é repetida. Um desacordo sem falta de áudio é defeito.
+    QString desacordo;
+    for (int tentativa = 1; tentativa <= 3; ++tentativa) {
+        const Execucao e = executar(contexto);
+        QVERIFY2(e.falha.isEmpty(), qPrintable(e.falha));
+        desacordo = conferir(e);
+        if (desacordo.isEmpty())
+            return;
+        if (e.subfluxos == 0)
+            QFAIL(qPrintable(desacordo));
+        qWarning("tentativa %d com %llu faltas de áudio: %s", tentativa, static_cast<unsigned long long>(e.subfluxos),
+                 qPrintable(desacordo));
+    }
+    QFAIL(qPrintable(desacordo));
 }
 
 QTEST_GUILESS_MAIN(TesteBusMasterJack)

@@ -104,6 +104,15 @@ struct Montagem
 
     SaidaAudioTrack* novaSaida() { return new SaidaAudioTrack(0, bus.get(), bus->formato()); }
 
+    // 120 BPM em 4/4 do começo, e uma track no par 3/4.
+    void comecarComTrack()
+    {
+        bus->definirAndamento(120.0);
+        bus->definirCompasso(QStringLiteral("4/4"));
+        bus->definirPosicaoInicial(0, 0, 0.0);
+        bus->registrarTrack(0, QStringLiteral("stereo:2"), novaSaida());
+    }
+
     void consumirTudo() { saida->consumir(saida->quadrosEnfileirados(), &ouvido); }
     float amostra(int quadro, int canal) const { return ouvido.at(static_cast<std::size_t>(quadro) * canaisSaida + canal); }
     int quadrosOuvidos() const { return static_cast<int>(ouvido.size() / canaisSaida); }
@@ -456,10 +465,7 @@ void TesteBusMaster::posicaoNoQuadroAudivel()
 {
     Montagem m;
     BusMasterAudio& bus = *m.bus;
-    bus.definirAndamento(120.0);
-    bus.definirCompasso(QStringLiteral("4/4"));
-    bus.definirPosicaoInicial(0, 0, 0.0);
-    bus.registrarTrack(0, QStringLiteral("stereo:2"), m.novaSaida());
+    m.comecarComTrack();
     bus.receberAudioTrack(0, constante(960, 0.5f, 0.5f));
     bus.preencherSaida();
     bus.receberAudioTrack(0, constante(960, 0.25f, 0.25f));
@@ -551,10 +557,7 @@ void TesteBusMaster::saltoCortaNoTempo()
 {
     Montagem m;
     BusMasterAudio& bus = *m.bus;
-    bus.definirAndamento(120.0);
-    bus.definirCompasso(QStringLiteral("4/4"));
-    bus.definirPosicaoInicial(0, 0, 0.0);
-    bus.registrarTrack(0, QStringLiteral("stereo:2"), m.novaSaida());
+    m.comecarComTrack();
 
     // Escreve exatamente 18000 quadros: um quarto de tempo antes da batida 2 (24000).
     float valor = 0.25f;

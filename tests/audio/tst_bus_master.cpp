@@ -2,6 +2,7 @@
 // bloco, falhas, posição audível e saltos.
 #include "audio/BusMasterAudio.h"
 #include "audio/GeradorClique.h"
+#include "audio/GeradorCueAudio.h"
 #include "audio/NivelMedidor.h"
 #include "audio/SaidaAudioTrack.h"
 #include "audio/SaidaBusMemoria.h"
@@ -142,6 +143,7 @@ private slots:
     void posicaoInicial();
     void saltoCortaNoTempo();
     void saltoSubstituidoNaoEChamado();
+    void trackCueSegueOGerador();
     void regimeNaoAloca();
 };
 
@@ -650,6 +652,45 @@ void TesteBusMaster::saltoSubstituidoNaoEChamado()
     m.bus.reset();
     QVERIFY(vigiaPendente.expired());
     QVERIFY(!chamado);
+}
+
+void TesteBusMaster::trackCueSegueOGerador()
+{
+    // Guias de verdade, dos recursos: "1" no quadro 0 e "2" no 24000.
+    Montagem m;
+    BusMasterAudio& bus = *m.bus;
+    bus.definirPosicaoInicial(0, 0, 0.0);
+    bus.registrarTrack(0, QStringLiteral("stereo:2"), m.novaSaida());
+    auto gerador = std::make_shared<GeradorCueAudio>(QStringLiteral("12"), QStringLiteral("4/4"), 120.0, bus.formato(), 0);
+    QVERIFY(gerador->valido());
+    QVERIFY2(gerador->avisos().isEmpty(), qPrintable(gerador->avisos().join(QStringLiteral(" | "))));
+    bus.definirGeradorCue(0, gerador);
+
+    // O CUE não segura o bloco: enche até o alvo como o metrônomo sozinho.
+    bus.preencherSaida();
+    QCOMPARE(m.saida->quadrosEscritos(), quint64(7680));
+    QVERIFY(bus.agendarSalto(30000, 1, 0.0, {}));
+    while (m.saida->quadrosEscritos() < 24000 + 7680) {
+        m.consumirTudo();
+        bus.preencherSaida();
+    }
+    m.consumirTudo();
+    QCOMPARE(gerador->posicaoCue(), qint64(30000) + qint64(m.saida->quadrosEscritos()) - 24000);
+
+    // Antes do salto, a música do começo; depois, a partir do quadro 30000 da música.
+    GeradorCueAudio referencia(QStringLiteral("12"), QStringLiteral("4/4"), 120.0, bus.formato(), 0);
+    const QAudioBuffer antes = referencia.gerarBlocoCue(24000);
+    referencia.posicionarCue(30000);
+    const QAudioBuffer depois = referencia.gerarBlocoCue(7680);
+    bool somAntes = false;
+    bool somDepois = false;
+    for (int q = 0; q < 24000 + 7680; ++q) {
+        const float* r = q < 24000 ? antes.constData<float>() + 2 * q : depois.constData<float>() + 2 * (q - 24000);
+        QCOMPARE(m.amostra(q, 2), r[0]);
+        QCOMPARE(m.amostra(q, 3), r[1]);
+        (q < 24000 ? somAntes : somDepois) |= r[0] != 0.0f;
+    }
+    QVERIFY(somAntes && somDepois);
 }
 
 void TesteBusMaster::regimeNaoAloca()

@@ -36,9 +36,22 @@ float picoAbsoluto(const float* amostras, qsizetype quadros, int lado)
     return pico;
 }
 
-void somar(float* destino, const float* origem, qsizetype amostras)
+// Em grupos de 8 sem sobreposição, para o compilador usar instruções vetoriais
+// também sem o vetorizador de laços (que -O2 não liga em todo compilador).
+void somar(float* __restrict destino, const float* __restrict origem, qsizetype amostras)
 {
-    for (qsizetype i = 0; i < amostras; ++i)
+    qsizetype i = 0;
+    for (; i + 8 <= amostras; i += 8) {
+        destino[i] += origem[i];
+        destino[i + 1] += origem[i + 1];
+        destino[i + 2] += origem[i + 2];
+        destino[i + 3] += origem[i + 3];
+        destino[i + 4] += origem[i + 4];
+        destino[i + 5] += origem[i + 5];
+        destino[i + 6] += origem[i + 6];
+        destino[i + 7] += origem[i + 7];
+    }
+    for (; i < amostras; ++i)
         destino[i] += origem[i];
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+// Back end MIDI sobre o RtMidi: sequenciador ALSA ou JACK MIDI. Nenhuma exceção
+// do RtMidi sai daqui; as falhas viram false/nulo com texto em português.
+// Thread-safe: listagens e aberturas são serializadas por uma trava interna.
+#include "platform/BackendMidi.h"
+
+#include <mutex>
+
+class RtMidiIn;
+class RtMidiOut;
+
+class BackendMidiRtMidi : public BackendMidi
+{
+public:
+    // sistema: "alsa" ou "jack".
+    explicit BackendMidiRtMidi(const QString& sistema);
+    ~BackendMidiRtMidi() override;
+
+    QStringList saidas() override;
+    QStringList entradas() override;
+    std::unique_ptr<ConexaoSaidaMidi> abrirSaida(unsigned numero, const QString& nome, int ocorrencia,
+                                                 QString* erro) override;
+
+    // Texto em português para um RtMidiError::Type.
+    static QString textoErro(int tipo);
+
+private:
+    bool jack_;
+    std::mutex trava_;
+    // Clientes fixos só para listar: evita criar um cliente do sistema a cada varredura.
+    std::unique_ptr<RtMidiOut> listaSaidas_;
+    std::unique_ptr<RtMidiIn> listaEntradas_;
+};

@@ -2,9 +2,12 @@
 
 #include "midi/PortaNotasMidi.h"
 
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 
 EmissorClock::EmissorClock(Relogio relogio)
@@ -31,6 +34,7 @@ bool EmissorClock::ativo() const
 
 void EmissorClock::definirAndamento(double bpm)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     if (!std::isfinite(bpm) || bpm <= 0.0 || bpm > 1000.0)
         return;
     const double instante = double(agora());
@@ -43,6 +47,7 @@ void EmissorClock::definirAndamento(double bpm)
 
 void EmissorClock::aplicarSaidas(const QList<IdentidadeSaidaMidi>& saidas)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     for (auto it = saidas_.begin(); it != saidas_.end();) {
         if (saidas.contains(it->first))
             ++it;
@@ -68,15 +73,24 @@ void EmissorClock::aplicarSaidas(const QList<IdentidadeSaidaMidi>& saidas)
 
 void EmissorClock::encerrar()
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     timer_->stop();
     saidas_.clear();
 }
 
 void EmissorClock::tick()
 {
-    const double instante = double(agora());
-    if (proximo_ > instante)
-        return;
+    double instante = double(agora());
+    if (proximo_ > instante) {
+        // Um byte devido antes do próximo disparo do timer sairia até 1 ms atrasado:
+        // com o relógio real, dorme até a hora exata (sem girar a CPU). Com relógio
+        // injetado (testes) não há o que esperar.
+        const double falta = proximo_ - instante;
+        if (relogio_ || falta >= double(timer_->interval()) * 1e6)
+            return;
+        std::this_thread::sleep_for(std::chrono::nanoseconds(qint64(std::ceil(falta))));
+        instante = std::max(double(agora()), proximo_);
+    }
     // Avança na própria grade: um timer atrasado não gera rajada de bytes.
     proximo_ += (std::floor((instante - proximo_) / periodo_) + 1.0) * periodo_;
     for (auto it = saidas_.begin(); it != saidas_.end();) {

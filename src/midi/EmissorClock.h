@@ -2,7 +2,8 @@
 // Envia o byte de clock 0xF8, 24 por semínima, a todas as saídas de clock
 // abertas. Vive na thread "MidiClock" (sem pai, movido para ela); um timer
 // preciso de 1 ms confere uma grade em nanossegundos de um relógio monotônico:
-// ticks perdidos são descartados e a fase da grade se mantém.
+// ticks perdidos são descartados e a fase da grade se mantém. Um byte devido
+// antes do próximo disparo é esperado com precisão dentro do tick.
 #include "midi/IdentidadeSaidaMidi.h"
 
 #include <QElapsedTimer>

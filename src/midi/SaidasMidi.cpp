@@ -106,6 +106,7 @@ QList<DispositivoSaidaMidi> SaidasMidi::montarLista(const QStringList& nomesSist
 
 void SaidasMidi::atualizarDispositivos()
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     const QList<DispositivoSaidaMidi> nova = montarLista(PlataformaMidi::saidas());
     if (nova == presentes_)
         return;
@@ -138,6 +139,7 @@ void SaidasMidi::aplicarClocks()
 
 void SaidasMidi::definirSaidaHabilitada(const QString& id, bool habilitada)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     if (saidasHabilitadas_.contains(id) == habilitada)
         return;
     if (habilitada)
@@ -151,6 +153,7 @@ void SaidasMidi::definirSaidaHabilitada(const QString& id, bool habilitada)
 
 void SaidasMidi::definirClockHabilitado(const QString& id, bool habilitado)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     if (clocksHabilitados_.contains(id) == habilitado)
         return;
     if (habilitado)
@@ -164,6 +167,7 @@ void SaidasMidi::definirClockHabilitado(const QString& id, bool habilitado)
 
 bool SaidasMidi::esquecerSaidas(const QStringList& ids)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     atualizarDispositivos();
     const bool algumPresente = std::any_of(presentes_.cbegin(), presentes_.cend(),
                                            [&ids](const DispositivoSaidaMidi& s) { return ids.contains(s.id); });

@@ -36,6 +36,18 @@ QStringList ordenada(const QSet<QString>& conjunto)
     return lista;
 }
 
+// Põe ou tira o id; false quando já estava como pedido.
+bool alternar(QSet<QString>& conjunto, const QString& id, bool presente)
+{
+    if (conjunto.contains(id) == presente)
+        return false;
+    if (presente)
+        conjunto.insert(id);
+    else
+        conjunto.remove(id);
+    return true;
+}
+
 } // namespace
 
 SaidasMidi* SaidasMidi::instancia()
@@ -140,12 +152,8 @@ void SaidasMidi::aplicarClocks()
 void SaidasMidi::definirSaidaHabilitada(const QString& id, bool habilitada)
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    if (saidasHabilitadas_.contains(id) == habilitada)
+    if (!alternar(saidasHabilitadas_, id, habilitada))
         return;
-    if (habilitada)
-        saidasHabilitadas_.insert(id);
-    else
-        saidasHabilitadas_.remove(id);
     salvar();
     atualizarHabilitadas();
     emit alteradas();
@@ -154,12 +162,8 @@ void SaidasMidi::definirSaidaHabilitada(const QString& id, bool habilitada)
 void SaidasMidi::definirClockHabilitado(const QString& id, bool habilitado)
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    if (clocksHabilitados_.contains(id) == habilitado)
+    if (!alternar(clocksHabilitados_, id, habilitado))
         return;
-    if (habilitado)
-        clocksHabilitados_.insert(id);
-    else
-        clocksHabilitados_.remove(id);
     salvar();
     aplicarClocks();
     emit clockAlterado();

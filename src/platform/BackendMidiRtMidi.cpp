@@ -146,37 +146,38 @@ QString BackendMidiRtMidi::textoErro(int tipo)
     }
 }
 
+namespace {
+
+// Lista pelo objeto fixo de listagem, criado no primeiro uso. Se o sistema está
+// indisponível agora, o objeto é descartado e a próxima varredura tenta de novo.
+template <class Rt>
+QStringList listarCom(std::unique_ptr<Rt>& objeto, bool jack)
+{
+    try {
+        if (!objeto) {
+            objeto = std::make_unique<Rt>(jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA,
+                                          PlataformaMidi::nomeCliente().toStdString());
+            objeto->setErrorCallback(&anotarErro, &registroListagem);
+        }
+        return nomes(listar(*objeto));
+    } catch (...) {
+        objeto.reset();
+        return {};
+    }
+}
+
+} // namespace
+
 QStringList BackendMidiRtMidi::saidas()
 {
     std::lock_guard trava(trava_);
-    try {
-        if (!listaSaidas_) {
-            listaSaidas_ = std::make_unique<RtMidiOut>(jack_ ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA,
-                                                       PlataformaMidi::nomeCliente().toStdString());
-            listaSaidas_->setErrorCallback(&anotarErro, &registroListagem);
-        }
-        return nomes(listar(*listaSaidas_));
-    } catch (...) {
-        // Sistema indisponível agora: tenta de novo na próxima varredura.
-        listaSaidas_.reset();
-        return {};
-    }
+    return listarCom(listaSaidas_, jack_);
 }
 
 QStringList BackendMidiRtMidi::entradas()
 {
     std::lock_guard trava(trava_);
-    try {
-        if (!listaEntradas_) {
-            listaEntradas_ = std::make_unique<RtMidiIn>(jack_ ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA,
-                                                        PlataformaMidi::nomeCliente().toStdString());
-            listaEntradas_->setErrorCallback(&anotarErro, &registroListagem);
-        }
-        return nomes(listar(*listaEntradas_));
-    } catch (...) {
-        listaEntradas_.reset();
-        return {};
-    }
+    return listarCom(listaEntradas_, jack_);
 }
 
 std::unique_ptr<ConexaoSaidaMidi> BackendMidiRtMidi::abrirSaida(unsigned numero, const QString& nome,

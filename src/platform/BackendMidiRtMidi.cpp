@@ -12,14 +12,18 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
 // Anota a falha relatada pelo RtMidi em vez de deixá-lo lançar ou imprimir.
-struct RegistroErro
+struct BackendMidiRtMidi::Registro
 {
     std::atomic<bool> falhou{false};
     std::atomic<int> tipo{RtMidiError::UNSPECIFIED};
+    QString alvo;                       // nome do destino na lista; fixo após a abertura
+    std::atomic<bool> ausente{false};   // o destino saiu da lista: a conexão está morta
 };
+
+namespace {
+
+using RegistroErro = BackendMidiRtMidi::Registro;
 
 void anotarErro(RtMidiError::Type tipo, const std::string& /*texto*/, void* dados)
 {
@@ -77,7 +81,7 @@ QStringList nomes(const std::vector<Porta>& portas)
 class ConexaoRtMidi : public ConexaoSaidaMidi
 {
 public:
-    explicit ConexaoRtMidi(std::unique_ptr<RtMidiOut> saida, std::unique_ptr<RegistroErro> registro)
+    explicit ConexaoRtMidi(std::unique_ptr<RtMidiOut> saida, std::shared_ptr<RegistroErro> registro)
         : saida_(std::move(saida)), registro_(std::move(registro))
     {
     }
@@ -93,6 +97,12 @@ public:
 
     bool enviar(const unsigned char* dados, std::size_t tamanho) override
     {
+        if (registro_->ausente.load(std::memory_order_relaxed)) {
+            // Como um aparelho desligado: o envio falha e continua falhando.
+            registro_->tipo.store(RtMidiError::INVALID_DEVICE, std::memory_order_relaxed);
+            registro_->falhou.store(true, std::memory_order_relaxed);
+            return false;
+        }
         registro_->falhou.store(false, std::memory_order_relaxed);
         try {
             saida_->sendMessage(dados, tamanho);
@@ -115,7 +125,7 @@ public:
 
 private:
     std::unique_ptr<RtMidiOut> saida_;
-    std::unique_ptr<RegistroErro> registro_;   // endereço fixo: é o userData do retorno de erro
+    std::shared_ptr<RegistroErro> registro_;   // endereço fixo: é o userData do retorno de erro
 };
 
 // Registro de erro dos objetos só de listagem (a falha ali vira lista vazia).
@@ -171,7 +181,16 @@ QStringList listarCom(std::unique_ptr<Rt>& objeto, bool jack)
 QStringList BackendMidiRtMidi::saidas()
 {
     std::lock_guard trava(trava_);
-    return listarCom(listaSaidas_, jack_);
+    const QStringList lista = listarCom(listaSaidas_, jack_);
+    std::erase_if(conexoes_, [&lista](const std::weak_ptr<Registro>& fraco) {
+        const std::shared_ptr<Registro> registro = fraco.lock();
+        if (!registro)
+            return true;
+        if (!lista.contains(registro->alvo))
+            registro->ausente.store(true, std::memory_order_relaxed);
+        return false;
+    });
+    return lista;
 }
 
 QStringList BackendMidiRtMidi::entradas()
@@ -190,7 +209,7 @@ std::unique_ptr<ConexaoSaidaMidi> BackendMidiRtMidi::abrirSaida(unsigned numero,
     };
 
     std::lock_guard trava(trava_);
-    auto registro = std::make_unique<RegistroErro>();
+    auto registro = std::make_shared<RegistroErro>();
     std::unique_ptr<RtMidiOut> saida;
     try {
         saida = std::make_unique<RtMidiOut>(jack_ ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA,
@@ -213,6 +232,7 @@ std::unique_ptr<ConexaoSaidaMidi> BackendMidiRtMidi::abrirSaida(unsigned numero,
             return falhar(QStringLiteral("A saída MIDI \"%1\" não está mais disponível.").arg(nome));
     }
 
+    registro->alvo = portas[numero].nome;
     registro->falhou.store(false, std::memory_order_relaxed);
     try {
         saida->openPort(portas[numero].indiceRtMidi, "saida");
@@ -225,5 +245,6 @@ std::unique_ptr<ConexaoSaidaMidi> BackendMidiRtMidi::abrirSaida(unsigned numero,
         return falhar(textoErro(registro->falhou.load(std::memory_order_relaxed)
                                     ? registro->tipo.load(std::memory_order_relaxed)
                                     : int(RtMidiError::DRIVER_ERROR)));
+    conexoes_.push_back(registro);
     return std::make_unique<ConexaoRtMidi>(std::move(saida), std::move(registro));
 }

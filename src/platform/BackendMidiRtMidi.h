@@ -4,7 +4,9 @@
 // Thread-safe: listagens e aberturas são serializadas por uma trava interna.
 #include "platform/BackendMidi.h"
 
+#include <memory>
 #include <mutex>
+#include <vector>
 
 class RtMidiIn;
 class RtMidiOut;
@@ -24,10 +26,16 @@ public:
     // Texto em português para um RtMidiError::Type.
     static QString textoErro(int tipo);
 
+    // Estado de falha de uma conexão aberta (definido no .cpp).
+    struct Registro;
+
 private:
     bool jack_;
     std::mutex trava_;
     // Clientes fixos só para listar: evita criar um cliente do sistema a cada varredura.
     std::unique_ptr<RtMidiOut> listaSaidas_;
     std::unique_ptr<RtMidiIn> listaEntradas_;
+    // Conexões abertas: nem o ALSA nem o JACK acusam o envio a uma porta que
+    // sumiu, então a listagem marca a conexão cujo destino saiu da lista.
+    std::vector<std::weak_ptr<Registro>> conexoes_;
 };

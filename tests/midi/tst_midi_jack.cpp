@@ -117,6 +117,33 @@ private slots:
         QCOMPARE(std::vector<Mensagem>(chegou.end() - 33, chegou.end()), reset);
     }
 
+    // Nem o JACK nem o ALSA acusam o envio a uma porta que sumiu: a varredura
+    // marca a conexão, e a porta se comporta como com um aparelho desligado.
+    void destinoQueSomeFalhaAPorta()
+    {
+        auto temporario = std::make_unique<ClienteJackMidi>();
+        QVERIFY(temporario->abrir("tst_midi_jack_temporario", true, false));
+        const QString nome = QString::fromStdString(temporario->portaEntrada());
+        IdentidadeSaidaMidi identidade;
+        for (const DispositivoSaidaMidi& d : SaidasMidi::montarLista(PlataformaMidi::saidas()))
+            if (d.nomeSistema == nome)
+                identidade = d.identidade();
+        QString erro;
+        auto porta = PortaNotasMidi::obter(identidade, &erro);
+        QVERIFY2(porta, qPrintable(erro));
+        QVERIFY(porta->notaLigada(1, 60, 100));
+        QTRY_COMPARE_WITH_TIMEOUT(temporario->quantidade(), 1, 10000);
+
+        temporario.reset();
+        QVERIFY(porta->enviarClock());   // ainda ninguém varreu a lista
+        QTRY_VERIFY_WITH_TIMEOUT(!PlataformaMidi::saidas().contains(nome), 10000);
+        QVERIFY(!porta->enviarClock());
+        QVERIFY(!porta->falhou());       // o clock falho não trava a porta
+        QVERIFY(!porta->notaDesligada(1, 60));
+        QVERIFY(porta->falhou());
+        QCOMPARE(porta->donos(1, 60), 0);
+    }
+
     void clockDe120BpmPor3Segundos()
     {
         const IdentidadeSaidaMidi identidade = identidadeDoTeste();

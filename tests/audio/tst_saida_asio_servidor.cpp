@@ -10,11 +10,14 @@
 #include <jack/jack.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 
 #include <signal.h>
+#include <sys/prctl.h>
 
 #include <vector>
 
@@ -64,11 +67,30 @@ void TesteQuedaServidor::initTestCase()
     m_servidor.setProgram(QStringLiteral("jackd"));
     m_servidor.setArguments({"--no-realtime", "-n", QString::fromUtf8(m_nome), "-d", "dummy", "-r", "48000", "-P",
                              "8", "-C", "0", "-p", "256"});
-    m_servidor.setStandardOutputFile(QProcess::nullDevice());
-    m_servidor.setStandardErrorFile(QProcess::nullDevice());
-    m_servidor.start();
-    QVERIFY(m_servidor.waitForStarted(20000));
-    QTRY_VERIFY_WITH_TIMEOUT(servidorResponde(m_nome), 20000);
+    // A saída do servidor aparece junto com a do teste (o CTest só a mostra numa falha).
+    m_servidor.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Se o teste morrer (tempo esgotado no CTest), o servidor vai junto.
+    m_servidor.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+
+    // Os servidores JACK da máquina dividem um registro de poucas vagas; com outros
+    // servidores de teste no ar a partida pode falhar por um tempo: tenta de novo.
+    QElapsedTimer tentando;
+    tentando.start();
+    bool respondeu = false;
+    while (!respondeu && tentando.elapsed() < 120000) {
+        m_servidor.start();
+        QVERIFY(m_servidor.waitForStarted(20000));
+        while (!respondeu && m_servidor.state() == QProcess::Running && tentando.elapsed() < 120000) {
+            respondeu = servidorResponde(m_nome);
+            if (!respondeu)
+                QThread::msleep(100);
+        }
+        if (!respondeu) {
+            m_servidor.waitForFinished(5000);
+            QThread::msleep(1000);
+        }
+    }
+    QVERIFY2(respondeu, "o segundo servidor JACK não respondeu");
     // Antes do primeiro Pa_Initialize deste processo.
     qputenv("JACK_DEFAULT_SERVER", m_nome);
 }
@@ -77,9 +99,19 @@ void TesteQuedaServidor::cleanupTestCase()
 {
     if (m_servidor.state() != QProcess::NotRunning) {
         ::kill(static_cast<pid_t>(m_servidor.processId()), SIGCONT);
-        m_servidor.kill();
-        m_servidor.waitForFinished(20000);
+        m_servidor.terminate();
+        if (!m_servidor.waitForFinished(20000)) {
+            m_servidor.kill();
+            m_servidor.waitForFinished(20000);
+        }
     }
+    // O cliente abandonado com o servidor morto deixa os seus arquivos em /dev/shm; só os
+    // que levam o nome único deste servidor são apagados.
+    QDir shm(QStringLiteral("/dev/shm"));
+    const QStringList restos = shm.entryList({QStringLiteral("jack*_") + QString::fromUtf8(m_nome) + QStringLiteral("_*")},
+                                             QDir::Files | QDir::System);
+    for (const QString& resto : restos)
+        shm.remove(resto);
 }
 
 void TesteQuedaServidor::vigiaComServidorParado()
@@ -112,7 +144,7 @@ void TesteQuedaServidor::servidorQueCai()
     QVERIFY(saida.escrever(bloco.data(), 4800));
     QTRY_VERIFY_WITH_TIMEOUT(saida.quadroReproduzido() > 0, 20000);
 
-    m_servidor.kill();
+    m_servidor.terminate();
     QVERIFY(m_servidor.waitForFinished(20000));
 
     // O host avisa a queda: ativo cai na hora, sem esperar a vigia.

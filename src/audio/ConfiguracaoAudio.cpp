@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSettings>
+#include <QThread>
 #include <QVariant>
 
 #include <algorithm>
@@ -116,6 +117,7 @@ ParametrosAudio ConfiguracaoAudio::carregarParametros(const DispositivoAsio& dis
 
 void ConfiguracaoAudio::definirDispositivos(const QList<DispositivoAsio>& dispositivos, bool reaplicar)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     const QList<DispositivoAsio> anteriores = m_dispositivos;
     m_dispositivos = dispositivos;
 
@@ -143,6 +145,7 @@ void ConfiguracaoAudio::definirDispositivos(const QList<DispositivoAsio>& dispos
 
 void ConfiguracaoAudio::salvar(const ParametrosAudio& parametros)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     m_parametros = parametros;
     QSettings configuracoes = abrirConfiguracoes();
     const QString grupo = grupoDriverAsio(parametros.driver);

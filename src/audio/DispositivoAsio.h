@@ -3,6 +3,7 @@
 // Thread: listarDispositivosAsio e abrirPainelAsio rodam na thread de reprodução.
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,8 @@ struct DispositivoAsio {
 
     bool operator==(const DispositivoAsio& outro) const = default;
 };
+
+Q_DECLARE_METATYPE(DispositivoAsio)
 
 // Dispositivos ASIO com saídas, na ordem dos índices; o erro recebe o motivo de uma falha.
 QList<DispositivoAsio> listarDispositivosAsio(QString* erro = nullptr);

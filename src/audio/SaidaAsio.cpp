@@ -39,6 +39,17 @@ void SaidaAsio::prepararAnel(const ParametrosAudio& p, int canais)
     m_capacidade = std::max<std::int64_t>(p.taxa, 8 * static_cast<std::int64_t>(p.buffer));
     m_limiarPreparo = std::max<std::int64_t>(p.buffer, (4 * static_cast<std::int64_t>(p.taxa)) / 100);
     m_anel.assign(static_cast<std::size_t>(m_capacidade) * static_cast<std::size_t>(canais), 0.0f);
+    m_taxa = p.taxa;
+    // No ReaRoute a falta de callbacks não indica falha: a vigia de silêncio fica desligada.
+    m_vigiaAtiva = !p.driver.contains(QLatin1String("ReaRoute"), Qt::CaseInsensitive);
+    m_vigiaMs = static_cast<int>(std::max<std::int64_t>(
+        3000, static_cast<std::int64_t>(p.buffer) * 4000 / static_cast<std::int64_t>(p.taxa)));
+    zerarContadores();
+}
+
+void SaidaAsio::zerarContadores()
+{
+    // Só com o stream parado ou ausente: o callback não corre ao mesmo tempo.
     m_quadrosEscritos.store(0);
     m_quadrosLidos.store(0);
     m_subfluxos.store(0);
@@ -46,13 +57,7 @@ void SaidaAsio::prepararAnel(const ParametrosAudio& p, int canais)
     m_indiceLeituraTabela.store(0);
     m_ultimoRegistro = RegistroTempoStream{};
     m_ultimoQuadroAudivel = 0;
-    m_taxa = p.taxa;
     m_preparando = true;
-
-    // No ReaRoute a falta de callbacks não indica falha: a vigia de silêncio fica desligada.
-    m_vigiaAtiva = !p.driver.contains(QLatin1String("ReaRoute"), Qt::CaseInsensitive);
-    m_vigiaMs = static_cast<int>(std::max<std::int64_t>(
-        3000, static_cast<std::int64_t>(p.buffer) * 4000 / static_cast<std::int64_t>(p.taxa)));
     m_ultimoCallbackMs.store(relogioMs(), std::memory_order_relaxed);
 }
 
@@ -165,15 +170,7 @@ bool SaidaAsio::reiniciar()
         return false;
     if (Pa_AbortStream(m_stream) != paNoError)
         return false;
-    m_quadrosEscritos.store(0);
-    m_quadrosLidos.store(0);
-    m_subfluxos.store(0);
-    m_indiceEscritaTabela.store(0);
-    m_indiceLeituraTabela.store(0);
-    m_ultimoRegistro = RegistroTempoStream{};
-    m_ultimoQuadroAudivel = 0;
-    m_preparando = true;
-    m_ultimoCallbackMs.store(relogioMs(), std::memory_order_relaxed);
+    zerarContadores();
     return Pa_StartStream(m_stream) == paNoError;
 }
 

@@ -76,6 +76,7 @@ public:
 
 private:
     void prepararAnel(const ParametrosAudio& parametros, int canais);
+    void zerarContadores();
     bool falhar(QString* erro, const QString& texto);
 
     PaStream* m_stream = nullptr;

@@ -88,6 +88,20 @@ bool escreverSinal(SaidaAsio& saida, std::int64_t primeiro, int quadros)
     return saida.escrever(bloco.data(), quadros);
 }
 
+// Uma saída preparada sem dispositivo, a 48 kHz, com o relógio do stream na mão do teste.
+struct Nucleo {
+    SaidaAsio saida;
+    double agora = 0.0;
+    Driver driver;
+
+    Nucleo(int buffer, int canais)
+        : driver{saida, canais, {}}
+    {
+        saida.definirFonteTempo([this] { return agora; });
+        saida.abrirSemDispositivo(parametros(QStringLiteral("x"), 48000, buffer), canais);
+    }
+};
+
 } // namespace
 
 class TesteSaidaAsio : public QObject
@@ -174,11 +188,10 @@ void TesteSaidaAsio::vigiaDoReaRoute()
 
 void TesteSaidaAsio::semDadosSilencioSemSubfluxo()
 {
-    SaidaAsio saida;
-    double agora = 0.0;
-    saida.definirFonteTempo([&agora] { return agora; });
-    saida.abrirSemDispositivo(parametros(QStringLiteral("x"), 48000, 256), 8);
-    Driver driver{saida, 8, {}};
+    Nucleo nucleo(256, 8);
+    SaidaAsio& saida = nucleo.saida;
+    Driver& driver = nucleo.driver;
+    double& agora = nucleo.agora;
     for (int i = 0; i < 10; ++i) {
         QCOMPARE(driver.chamar(256, 1.0 + i * 0.005), int(paContinue));
         QVERIFY(driver.silencio());
@@ -190,9 +203,9 @@ void TesteSaidaAsio::semDadosSilencioSemSubfluxo()
 
 void TesteSaidaAsio::limiarDePreparo()
 {
-    SaidaAsio saida;
-    saida.abrirSemDispositivo(parametros(QStringLiteral("x"), 48000, 1024), 2);
-    Driver driver{saida, 2, {}};
+    Nucleo nucleo(1024, 2);
+    SaidaAsio& saida = nucleo.saida;
+    Driver& driver = nucleo.driver;
     QVERIFY(escreverSinal(saida, 0, 1919));
     driver.chamar(1024, 1.0);
     QVERIFY(driver.silencio());
@@ -208,11 +221,10 @@ void TesteSaidaAsio::limiarDePreparo()
 
 void TesteSaidaAsio::blocoCurtoContaSubfluxoEVoltaAPreparar()
 {
-    SaidaAsio saida;
-    double agora = 0.0;
-    saida.definirFonteTempo([&agora] { return agora; });
-    saida.abrirSemDispositivo(parametros(QStringLiteral("x"), 48000, 1024), 2);
-    Driver driver{saida, 2, {}};
+    Nucleo nucleo(1024, 2);
+    SaidaAsio& saida = nucleo.saida;
+    Driver& driver = nucleo.driver;
+    double& agora = nucleo.agora;
     QVERIFY(escreverSinal(saida, 0, 2048));
     driver.chamar(1024, 1.0);
     driver.chamar(1024, 2.0);
@@ -245,9 +257,9 @@ void TesteSaidaAsio::blocoCurtoContaSubfluxoEVoltaAPreparar()
 
 void TesteSaidaAsio::subfluxoDoDriverSoDepoisDeLer()
 {
-    SaidaAsio saida;
-    saida.abrirSemDispositivo(parametros(QStringLiteral("x"), 48000, 256), 1);
-    Driver driver{saida, 1, {}};
+    Nucleo nucleo(256, 1);
+    SaidaAsio& saida = nucleo.saida;
+    Driver& driver = nucleo.driver;
     driver.chamar(256, 1.0, paOutputUnderflow);
     QCOMPARE(saida.subfluxos(), quint64(0));
     QVERIFY(escreverSinal(saida, 0, 4096));
@@ -259,10 +271,10 @@ void TesteSaidaAsio::subfluxoDoDriverSoDepoisDeLer()
 
 void TesteSaidaAsio::copiaQueDaAVoltaNoAnel()
 {
-    SaidaAsio saida;
-    saida.abrirSemDispositivo(parametros(QStringLiteral("x"), 48000, 1024), 3);
+    Nucleo nucleo(1024, 3);
+    SaidaAsio& saida = nucleo.saida;
+    Driver& driver = nucleo.driver;
     QCOMPARE(saida.capacidade(), qint64(48000));
-    Driver driver{saida, 3, {}};
 
     // Leva a leitura e a escrita para perto do fim do anel.
     std::int64_t escritos = 0;
@@ -298,8 +310,8 @@ void TesteSaidaAsio::copiaQueDaAVoltaNoAnel()
 
 void TesteSaidaAsio::escritaGrandeDemaisRecusada()
 {
-    SaidaAsio saida;
-    saida.abrirSemDispositivo(parametros(QStringLiteral("x"), 48000, 256), 2);
+    Nucleo nucleo(256, 2);
+    SaidaAsio& saida = nucleo.saida;
     QVERIFY(!escreverSinal(saida, 0, 48001));
     QCOMPARE(saida.quadrosEscritos(), quint64(0));
     QCOMPARE(saida.espacoLivre(), 48000);
@@ -313,18 +325,16 @@ void TesteSaidaAsio::escritaGrandeDemaisRecusada()
     QVERIFY(!escreverSinal(saida, 48000, 1));
 
     // Nada do que foi recusado entrou no anel.
-    Driver driver{saida, 2, {}};
-    driver.chamar(48000, 1.0);
-    QVERIFY(driver.confere(0, 48000, 0));
+    nucleo.driver.chamar(48000, 1.0);
+    QVERIFY(nucleo.driver.confere(0, 48000, 0));
 }
 
 void TesteSaidaAsio::relogioQueVoltaNaoBaixaQuadroReproduzido()
 {
-    SaidaAsio saida;
-    double agora = 0.0;
-    saida.definirFonteTempo([&agora] { return agora; });
-    saida.abrirSemDispositivo(parametros(QStringLiteral("x"), 48000, 1024), 1);
-    Driver driver{saida, 1, {}};
+    Nucleo nucleo(1024, 1);
+    SaidaAsio& saida = nucleo.saida;
+    Driver& driver = nucleo.driver;
+    double& agora = nucleo.agora;
     QVERIFY(escreverSinal(saida, 0, 4096));
     driver.chamar(1024, 1.0);
     driver.chamar(1024, 1.0 + 1024.0 / 48000.0);
@@ -350,11 +360,10 @@ void TesteSaidaAsio::relogioQueVoltaNaoBaixaQuadroReproduzido()
 
 void TesteSaidaAsio::tabelaCheiaDescartaRegistros()
 {
-    SaidaAsio saida;
-    double agora = 0.0;
-    saida.definirFonteTempo([&agora] { return agora; });
-    saida.abrirSemDispositivo(parametros(QStringLiteral("x"), 48000, 64), 1);
-    Driver driver{saida, 1, {}};
+    Nucleo nucleo(64, 1);
+    SaidaAsio& saida = nucleo.saida;
+    Driver& driver = nucleo.driver;
+    double& agora = nucleo.agora;
     QVERIFY(escreverSinal(saida, 0, 130 * 64));
     for (int i = 0; i < 130; ++i)
         driver.chamar(64, 1.0 + i * 0.01);

@@ -138,7 +138,7 @@ void ConfiguracaoAudio::definirDispositivos(const QList<DispositivoAsio>& dispos
 
     if (!reaplicar)
         return;
-    if (!driver.isEmpty() && presente != dispositivos.cend() && !presente->canais.isEmpty())
+    if (presente != dispositivos.cend() && !presente->canais.isEmpty())
         m_parametros = carregarParametros(*presente);
     emit alterada();
 }

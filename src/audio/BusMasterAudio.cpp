@@ -537,6 +537,12 @@ void BusMasterAudio::preencherSaida()
         emit espacoDisponivel();
         if (falhou_ || parado_)
             return;
+        // Saída fechada por baixo do bus: sem canais não há espaço, e o turno só
+        // esperaria para sempre. É a mesma falha de uma escrita recusada.
+        if (saida_->canais() <= 0) {
+            falhar(QStringLiteral("Não foi possível alimentar a saída ASIO."));
+            return;
+        }
         qint64 quadros = std::min<qint64>(maximo, saida_->espacoLivre());
         if (saltoPendente_)
             quadros = std::min<qint64>(quadros, static_cast<qint64>(salto_.quadro - saida_->quadrosEscritos()));

@@ -15,7 +15,7 @@ public:
     int quadrosEnfileirados() const override;
     int espacoLivre() const override;
     quint64 quadrosEscritos() const override { return escritos_; }
-    int canais() const override { return canais_; }
+    int canais() const override { return aberta_ ? canais_ : 0; }
     int indiceCanal(int canal) const override;
     bool escrever(const float* dados, int quadros) override;
     quint64 quadroReproduzido() override { return aberta_ ? audivel_ : 0; }

@@ -133,6 +133,7 @@ private slots:
     void saturacaoAvisaUmaVez();
     void blocoInvalidoEncerra_data();
     void blocoInvalidoEncerra();
+    void escritaRecusadaEncerra_data();
     void escritaRecusadaEncerra();
     void pararUmaVezSo();
     void atualizarSaidasTrocaRotas();
@@ -352,15 +353,26 @@ void TesteBusMaster::blocoInvalidoEncerra()
     QCOMPARE(errosOutra.count(), 0);
 }
 
+void TesteBusMaster::escritaRecusadaEncerra_data()
+{
+    QTest::addColumn<bool>("fechada");
+    QTest::newRow("escrita recusada") << false;
+    QTest::newRow("saída fechada por baixo do bus") << true;
+}
+
 void TesteBusMaster::escritaRecusadaEncerra()
 {
+    QFETCH(bool, fechada);
     Montagem m;
     BusMasterAudio& bus = *m.bus;
     bus.registrarTrack(0, QStringLiteral("stereo:2"), m.novaSaida());
     bus.receberAudioTrack(0, constante(960, 0.1f, 0.1f));
     QSignalSpy erros(&bus, &BusMasterAudio::erro);
     QSignalSpy parado(&bus, &BusMasterAudio::transporteMidiParado);
-    m.saida->definirRecusarEscrita(true);
+    if (fechada)
+        m.saida->fechar();
+    else
+        m.saida->definirRecusarEscrita(true);
     bus.preencherSaida();
     QCOMPARE(erros.count(), 1);
     QCOMPARE(erros.at(0).at(0).toString(), QStringLiteral("Não foi possível alimentar a saída ASIO."));
@@ -387,7 +399,10 @@ void TesteBusMaster::pararUmaVezSo()
     QCOMPARE(m.saida->quadrosEscritos(), quint64(0));
     QVERIFY(!bus.temTrack(0));
     QVERIFY(!bus.posicaoAtiva());
+    // Um bus parado não volta a escrever no stream que segue para a próxima música.
     bus.iniciarMixagem();
+    bus.marcarFimTrack(0);
+    QVERIFY(!bus.agendarSalto(0, 0, 0.0, {}));
     QVERIFY(!bus.mixagemAtiva());
 }
 

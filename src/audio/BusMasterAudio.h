@@ -118,6 +118,7 @@ public:
 
     // Chamado pelos leitores durante espacoDisponivel.
     void receberAudioTrack(int coluna, const QAudioBuffer& buffer);
+    // Soma quadros estéreo nos canais da rota, no bloco de saída em mixagem (só durante um bloco).
     void rotearParaSaidas(const float* amostras, int quadros, const QString& rota);
     void parar();
 

@@ -7,10 +7,8 @@
 #include "audio/SaidaAsio.h"
 #include "audio/SaidaAudioTrack.h"
 
-#include <jack/jack.h>
-#include <pa_jack.h>
+#include "GravadorJack.h"
 
-#include <QRegularExpression>
 #include <QTest>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -34,83 +32,17 @@ float sinalA(int i, int lado)
     return lado == 0 ? static_cast<float>(0.25 + 0.2 * std::sin(t)) : static_cast<float>(-0.1 - 0.05 * std::cos(t));
 }
 
+// A esquerda da track 1 é uma rampa: cada quadro gravado diz de que quadro do anel veio,
+// de modo que um buraco de falta de áudio não desalinha a comparação.
 float sinalB(int i, int lado)
 {
-    return lado == 0 ? static_cast<float>(0.4 + 0.3 * std::sin(2.0 * M_PI * i / 100.0)) : 0.2f;
+    return lado == 0 ? static_cast<float>(0.1 + 0.5 * i / quadrosTrack) : 0.2f;
 }
 
-// Cliente JACK que grava suas entradas em memória já reservada (o callback não aloca).
-class GravadorJack
+int quadroDaRampa(float gravado)
 {
-public:
-    bool abrir(QString* erro)
-    {
-        jack_status_t estado{};
-        cliente_ = jack_client_open("tst-bus-gravador", JackNoStartServer, &estado);
-        if (!cliente_) {
-            *erro = QStringLiteral("sem servidor JACK (estado %1)").arg(int(estado));
-            return false;
-        }
-        for (int c = 0; c < canaisGravados; ++c) {
-            portas_.push_back(jack_port_register(cliente_, QByteArray("in_" + QByteArray::number(c + 1)).constData(),
-                                                 JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
-            dados_.emplace_back(capacidadeGravacao, 0.0f);
-        }
-        jack_set_process_callback(cliente_, &GravadorJack::processar, this);
-        return jack_activate(cliente_) == 0;
-    }
-
-    // Liga as portas de saída do nosso stream (cliente do PortAudio) às entradas, em ordem.
-    int ligar(const char* prefixo)
-    {
-        const char** portas = jack_get_ports(cliente_, prefixo, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
-        if (!portas)
-            return 0;
-        QStringList nomes;
-        for (int i = 0; portas[i]; ++i)
-            nomes << QString::fromUtf8(portas[i]);
-        jack_free(portas);
-        auto numero = [](const QString& n) { return QRegularExpression(QStringLiteral("(\\d+)$")).match(n).captured(1).toInt(); };
-        std::sort(nomes.begin(), nomes.end(), [&](const QString& a, const QString& b) { return numero(a) < numero(b); });
-        int ligadas = 0;
-        for (int c = 0; c < std::min<int>(canaisGravados, int(nomes.size())); ++c)
-            ligadas += jack_connect(cliente_, nomes[c].toUtf8().constData(), jack_port_name(portas_[c])) == 0;
-        return ligadas;
-    }
-
-    void fechar()
-    {
-        if (cliente_) {
-            jack_deactivate(cliente_);
-            jack_client_close(cliente_);
-            cliente_ = nullptr;
-        }
-    }
-
-    ~GravadorJack() { fechar(); }
-
-    int quadros() const { return int(quadros_.load(std::memory_order_acquire)); }
-    const std::vector<float>& canal(int c) const { return dados_[c]; }
-
-private:
-    static int processar(jack_nframes_t n, void* arg)
-    {
-        auto* self = static_cast<GravadorJack*>(arg);
-        const std::size_t inicio = self->quadros_.load(std::memory_order_relaxed);
-        const std::size_t k = std::min<std::size_t>(n, capacidadeGravacao - inicio);
-        for (int c = 0; c < canaisGravados; ++c) {
-            const auto* entrada = static_cast<const float*>(jack_port_get_buffer(self->portas_[c], n));
-            std::copy(entrada, entrada + k, self->dados_[c].begin() + std::ptrdiff_t(inicio));
-        }
-        self->quadros_.store(inicio + k, std::memory_order_release);
-        return 0;
-    }
-
-    jack_client_t* cliente_ = nullptr;
-    std::vector<jack_port_t*> portas_;
-    std::vector<std::vector<float>> dados_;
-    std::atomic<std::size_t> quadros_{0};
-};
+    return int(std::lround((2.0 * gravado - 0.1) * quadrosTrack / 0.5));
+}
 
 // O que o "leitor" de teste faz na thread de reprodução: empurra blocos até 120 ms.
 struct Alimentador
@@ -150,7 +82,7 @@ void naThread(QObject* contexto, F&& f)
 // Uma execução: o bus na thread de reprodução, o stream aberto nela, a gravação fora.
 struct Execucao
 {
-    std::unique_ptr<GravadorJack> gravador = std::make_unique<GravadorJack>();
+    std::unique_ptr<GravadorJack> gravador = std::make_unique<GravadorJack>(canaisGravados, capacidadeGravacao);
     quint64 subfluxos = 0;
     quint64 quadroBatida1 = 0;
     QString falha; // montagem que não deu certo
@@ -188,8 +120,8 @@ Execucao executar(QObject* contexto)
         e.falha = QStringLiteral("saída não abriu: ") + erro;
         return e;
     }
-    if (!e.gravador->abrir(&erro) || e.gravador->ligar("^tst-bus-master") != canaisGravados) {
-        e.falha = QStringLiteral("gravador JACK: ") + erro;
+    if (!e.gravador->valido() || !e.gravador->ligar(nomeClientePortAudio())) {
+        e.falha = QStringLiteral("gravador JACK não abriu ou não ligou às portas de ") + nomeClientePortAudio();
         naThread(contexto, [&] { asio->fechar(); });
         return e;
     }
@@ -230,13 +162,14 @@ Execucao executar(QObject* contexto)
                 batida1 = true;
             }
         });
+        e.gravador->iniciar();
         alimentador.alimentar();
         bus->iniciarMixagem();
     });
 
     // Generoso: numa máquina carregada o servidor dummy segue o relógio de parede.
     QDeadlineTimer prazo(60000);
-    while (!(batida1 && e.gravador->quadros() > quadrosTrack + 2 * taxa) && !prazo.hasExpired())
+    while (!(batida1 && e.gravador->quadrosGravados() > quadrosTrack + 2 * taxa) && !prazo.hasExpired())
         QThread::msleep(20);
 
     naThread(contexto, [&] {
@@ -245,24 +178,24 @@ Execucao executar(QObject* contexto)
         delete bus;
         asio->fechar();
     });
-    e.gravador->fechar();
+    e.gravador->parar();
     e.quadroBatida1 = quadroBatida1;
     if (!batida1)
         e.falha = QStringLiteral("a batida 1 do compasso 2 não foi anunciada");
     return e;
 }
 
-// Compara a gravação com o esperado; devolve o primeiro desacordo, ou vazio.
-QString conferir(const Execucao& e)
+// Compara a gravação com o esperado, quadro do anel a quadro do anel.
+struct Conferencia
+{
+    QString desacordo; // uma amostra errada: defeito
+    QString lacuna;    // quadros do anel que não chegaram à gravação
+};
+
+Conferencia conferir(const Execucao& e)
 {
     const GravadorJack& g = *e.gravador;
-    // Quadro 0 do anel: o primeiro quadro não nulo do canal 1 (o sinal da track 0 nunca é 0).
-    const std::vector<float>& c0 = g.canal(0);
-    int inicio = 0;
-    while (inicio < g.quadros() && c0[std::size_t(inicio)] == 0.0f)
-        ++inicio;
-    if (inicio + quadrosTrack >= g.quadros())
-        return QStringLiteral("gravação curta: início %1 de %2 quadros").arg(inicio).arg(g.quadros());
+    Conferencia resultado;
 
     // A lei de ganho das saídas: volume -6 dB e pan +50 atenuam só a esquerda.
     const double a = std::pow(10.0, -60 / 200.0);
@@ -278,8 +211,19 @@ QString conferir(const Execucao& e)
     const QAudioBuffer clique = referencia.gerarBloco(quadrosTrack);
     const float* r0 = clique.constData<float>();
 
-    for (int r = 0; r < quadrosTrack; ++r) {
-        const std::size_t k = std::size_t(inicio + r);
+    // Silêncio de preparo ou de falta de áudio (as duas tracks nunca são 0) fica de fora.
+    std::vector<std::int64_t> gravadoEm(quadrosTrack, -1);
+    const std::int64_t gravados = g.quadrosGravados();
+    int anterior = -1;
+    int descontinuidades = 0;
+    for (std::int64_t k = 0; k < gravados; ++k) {
+        if (g.amostra(0, k) == 0.0f && g.amostra(2, k) == 0.0f)
+            continue;
+        const int r = quadroDaRampa(g.amostra(2, k));
+        if (r < 0 || r >= quadrosTrack) {
+            resultado.desacordo = QStringLiteral("quadro gravado %1: rampa fora do alcance (%2)").arg(k).arg(g.amostra(2, k));
+            return resultado;
+        }
         const float esperado[canaisGravados] = {sinalA(r, 0) * ganhoEsquerdoA,
                                                 sinalA(r, 1) * ganhoDireitoA,
                                                 (sinalB(r, 0) * 1.0f + sinalB(r, 1) * 0.0f) * 0.5f,
@@ -287,10 +231,26 @@ QString conferir(const Execucao& e)
                                                 0.0f, 0.0f, 0.0f, 0.0f};
         for (int c = 0; c < canaisGravados; ++c) {
             const float tolerancia = c < 3 ? 1e-6f : 0.0f; // clique e silêncio: exatos
-            if (std::fabs(g.canal(c)[k] - esperado[c]) > tolerancia)
-                return QStringLiteral("canal %1, quadro %2: %3 em vez de %4").arg(c + 1).arg(r).arg(g.canal(c)[k]).arg(esperado[c]);
+            if (std::fabs(g.amostra(c, k) - esperado[c]) > tolerancia) {
+                resultado.desacordo = QStringLiteral("canal %1, quadro do anel %2: %3 em vez de %4")
+                                          .arg(c + 1).arg(r).arg(g.amostra(c, k)).arg(esperado[c]);
+                return resultado;
+            }
         }
+        descontinuidades += anterior >= 0 && r != anterior + 1;
+        anterior = r;
+        if (gravadoEm[std::size_t(r)] < 0)
+            gravadoEm[std::size_t(r)] = k;
     }
+    // Um ciclo perdido pelo servidor dummy numa máquina carregada tira um período da
+    // gravação, não do anel: tolera-se pouco disso, avisado, fora do trecho da batida 1.
+    const auto faltando = std::count(gravadoEm.begin(), gravadoEm.end(), -1);
+    if (faltando > quadrosTrack / 50) {
+        resultado.lacuna = QStringLiteral("%1 quadros do anel sem gravação, %2 saltos na sequência").arg(faltando).arg(descontinuidades);
+        return resultado;
+    }
+    if (faltando || descontinuidades)
+        qWarning("%lld quadros do anel sem gravação, %d saltos na sequência", static_cast<long long>(faltando), descontinuidades);
 
     // O início do clique da batida 1 cai no quadro que o bus anunciou para ela.
     int quadroReferencia = -1;
@@ -298,16 +258,26 @@ QString conferir(const Execucao& e)
         if (b.tempo == 1 && b.compasso == 2)
             quadroReferencia = b.deslocamento;
     }
-    if (quadroReferencia <= 0 || e.quadroBatida1 != quint64(quadroReferencia))
-        return QStringLiteral("batida 1 anunciada no quadro %1; o clique a tem no %2").arg(e.quadroBatida1).arg(quadroReferencia);
-    const std::size_t onset = std::size_t(inicio) + std::size_t(e.quadroBatida1);
-    for (std::size_t k = onset - 200; k <= onset; ++k) {
-        if (g.canal(3)[k] != 0.0f) // a primeira amostra do clique é 0
-            return QStringLiteral("clique antes do quadro anunciado (%1)").arg(qint64(k) - qint64(onset));
+    if (quadroReferencia <= 0 || e.quadroBatida1 != quint64(quadroReferencia)) {
+        resultado.desacordo = QStringLiteral("batida 1 anunciada no quadro %1; o clique a tem no %2").arg(e.quadroBatida1).arg(quadroReferencia);
+        return resultado;
     }
-    if (g.canal(3)[onset + 1] == 0.0f)
-        return QStringLiteral("sem clique logo depois do quadro anunciado");
-    return {};
+    const int onset = int(e.quadroBatida1);
+    for (int r = onset - 200; r <= onset + 1; ++r) {
+        if (gravadoEm[std::size_t(r)] < 0) {
+            resultado.lacuna = QStringLiteral("o trecho da batida 1 não foi gravado inteiro");
+            return resultado;
+        }
+    }
+    for (int r = onset - 200; r <= onset; ++r) {
+        if (g.amostra(3, gravadoEm[std::size_t(r)]) != 0.0f) { // a primeira amostra do clique é 0
+            resultado.desacordo = QStringLiteral("clique antes do quadro anunciado (%1)").arg(r - onset);
+            return resultado;
+        }
+    }
+    if (g.amostra(3, gravadoEm[std::size_t(onset + 1)]) == 0.0f)
+        resultado.desacordo = QStringLiteral("sem clique logo depois do quadro anunciado");
+    return resultado;
 }
 
 } // namespace
@@ -334,23 +304,23 @@ void TesteBusMasterJack::mixagemGravadaDasPortas()
     });
 
     // Nome conhecido do cliente do nosso stream: as portas a gravar são as dele.
-    PaJack_SetClientName("tst-bus-master");
+    definirNomeClientePortAudio();
 
-    // Uma falta de áudio numa máquina sobrecarregada abre um buraco na gravação; só
-    // então a execução é repetida. Um desacordo sem falta de áudio é defeito.
-    QString desacordo;
+    // Uma amostra errada é defeito. Quadros que não chegaram à gravação (o servidor de
+    // teste perdeu ciclos numa máquina sobrecarregada) só fazem repetir a execução.
+    QString lacuna;
     for (int tentativa = 1; tentativa <= 3; ++tentativa) {
         const Execucao e = executar(contexto);
         QVERIFY2(e.falha.isEmpty(), qPrintable(e.falha));
-        desacordo = conferir(e);
-        if (desacordo.isEmpty())
+        const Conferencia c = conferir(e);
+        QVERIFY2(c.desacordo.isEmpty(), qPrintable(c.desacordo));
+        if (c.lacuna.isEmpty())
             return;
-        if (e.subfluxos == 0)
-            QFAIL(qPrintable(desacordo));
-        qWarning("tentativa %d com %llu faltas de áudio: %s", tentativa, static_cast<unsigned long long>(e.subfluxos),
-                 qPrintable(desacordo));
+        lacuna = c.lacuna;
+        qWarning("tentativa %d (%llu faltas de áudio contadas): %s", tentativa, static_cast<unsigned long long>(e.subfluxos),
+                 qPrintable(lacuna));
     }
-    QFAIL(qPrintable(desacordo));
+    QFAIL(qPrintable(lacuna));
 }
 
 QTEST_GUILESS_MAIN(TesteBusMasterJack)

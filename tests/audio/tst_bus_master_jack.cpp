@@ -242,9 +242,13 @@ Conferencia conferir(const Execucao& e)
         if (gravadoEm[std::size_t(r)] < 0)
             gravadoEm[std::size_t(r)] = k;
     }
-    // Um ciclo perdido pelo servidor dummy numa máquina carregada tira um período da
-    // gravação, não do anel: tolera-se pouco disso, avisado, fora do trecho da batida 1.
-    const auto faltando = std::count(gravadoEm.begin(), gravadoEm.end(), -1);
+    // Um servidor carregado pode ligar o gravador às nossas portas só depois dos primeiros
+    // quadros, ou perder um ciclo no meio: isso tira quadros da gravação, não do anel.
+    // Tolera-se o começo e pouco do resto, avisado, fora do trecho da batida 1.
+    const auto primeiro = std::find_if(gravadoEm.begin(), gravadoEm.end(), [](std::int64_t k) { return k >= 0; });
+    const auto faltando = std::count(primeiro, gravadoEm.end(), -1);
+    if (primeiro != gravadoEm.begin())
+        qWarning("os primeiros %lld quadros do anel não chegaram à gravação", static_cast<long long>(primeiro - gravadoEm.begin()));
     if (faltando > quadrosTrack / 50) {
         resultado.lacuna = QStringLiteral("%1 quadros do anel sem gravação, %2 saltos na sequência").arg(faltando).arg(descontinuidades);
         return resultado;

@@ -244,15 +244,16 @@ void EsticadorAudio::Dados::estimarEnvelope(float maximo)
     float* cep = envelopeB.get();
     const float piso = maximo * 1e-12f + 1e-30f;
     const float* p = potencia.data();
+    // Cada bin decimado guarda o máximo da sua célula de 4 bins: o pico de um
+    // harmônico entra inteiro, esteja onde estiver na grade.
     for (int j = 0; j < nEnvelope; ++j) {
         const int k = j * kDecimacaoEnvelope;
         float soma = 0.0f;
-        static constexpr float pesos[5] = {0.125f, 0.25f, 0.25f, 0.25f, 0.125f};
-        for (int t = -2; t <= 2; ++t) {
+        for (int t = -kDecimacaoEnvelope / 2; t < kDecimacaoEnvelope / 2; ++t) {
             int kk = std::abs(k + t);
             if (kk > nBins - 1)
                 kk = 2 * (nBins - 1) - kk;
-            soma += pesos[t + 2] * p[kk];
+            soma = std::max(soma, p[kk]);
         }
         logMag[j] = 0.5f * std::log(soma + piso);
     }
@@ -279,6 +280,36 @@ void EsticadorAudio::Dados::estimarEnvelope(float maximo)
         if (onde > 0 && melhor * escala > 0.1f)
             periodo = onde;
     }
+
+    // Máximo móvel de meio espaçamento harmônico: o envelope passa pelos picos
+    // dos harmônicos, não pela média com os vales entre eles.
+    const int meio = periodo > 0.0
+                         ? std::max(1, static_cast<int>(std::lround(0.5 * m / periodo / kDecimacaoEnvelope)))
+                         : 2;
+    float* cheio = ganho.data();  // rascunho; o ganho é calculado depois
+    for (int j = 0; j < nEnvelope; ++j) {
+        float v = logMag[j];
+        const int ate = std::min(nEnvelope - 1, j + meio);
+        for (int t = std::max(0, j - meio); t <= ate; ++t)
+            v = std::max(v, logMag[t]);
+        cheio[j] = v;
+    }
+    // Abaixo do parcial mais grave e acima do mais agudo não há envelope: o
+    // espectro cai ao piso e puxaria a suavização, inflando a correção nas
+    // pontas. Estende-se ali o nível da borda.
+    const float significativo = 0.5f * std::log(maximo * 1e-6f + piso);
+    int primeiro = 0;
+    while (primeiro < nEnvelope && logMag[primeiro] <= significativo)
+        ++primeiro;
+    if (primeiro < nEnvelope) {
+        int ultimo = nEnvelope - 1;
+        while (logMag[ultimo] <= significativo)
+            --ultimo;
+        std::fill(cheio, cheio + primeiro, cheio[primeiro]);
+        std::fill(cheio + ultimo + 1, cheio + nEnvelope, cheio[ultimo]);
+    }
+    fftwf_execute_r2r(planos->cepstro, cheio, cep);
+
     double corte = periodo > 0.0 ? 0.6 * periodo : n / 60.0;
     corte = std::clamp(corte, std::max(4.0, n / 120.0), std::min(n / 24.0, nEnvelope - 2.0));
     const double plano = 0.5 * corte;
@@ -361,9 +392,14 @@ void EsticadorAudio::Dados::sintetizarQuadro(std::int64_t centroEntrada, int des
         binPico.resize(nPicos);
         rotacao.resize(nPicos);
         limites[0] = 0;
+        // Limite entre dois picos: o vale na metade central do trecho entre eles
+        // (um nulo colado ao lóbulo principal deixaria os lóbulos laterais na
+        // região do vizinho).
         for (int i = 1; i < nPicos; ++i) {
-            int onde = picos[i - 1] + 1;
-            for (int k = onde + 1; k < picos[i]; ++k)
+            const int distancia = picos[i] - picos[i - 1];
+            int onde = picos[i - 1] + std::max(1, distancia / 4);
+            const int ate = picos[i] - std::max(1, distancia / 4);
+            for (int k = onde + 1; k <= ate; ++k)
                 if (p[k] < p[onde])
                     onde = k;
             limites[i] = onde;
@@ -455,6 +491,18 @@ void EsticadorAudio::Dados::sintetizarQuadro(std::int64_t centroEntrada, int des
                 continue;
             }
             const double desloc = -(alfa - 1.0) * binPico[i];  // fonte = destino + desloc
+            // Só a própria região é fonte: ao se alargar (alfa > 1) ela não pode
+            // arrastar o lóbulo do pico vizinho com a translação errada.
+            const int validoIni =
+                std::clamp(static_cast<int>(std::ceil(limites[i] - desloc)), ini, fim);
+            const int validoFim =
+                std::clamp(static_cast<int>(std::floor(limites[i + 1] - 1 - desloc)) + 1, validoIni, fim);
+            for (int c = 0; c < canais; ++c) {
+                std::memset(saidaEsp[c].get() + ini, 0, sizeof(Complexo) * (validoIni - ini));
+                std::memset(saidaEsp[c].get() + validoFim, 0, sizeof(Complexo) * (fim - validoFim));
+            }
+            ini = validoIni;
+            fim = validoFim;
             const double piso = std::floor(desloc);
             const int di = static_cast<int>(piso);
             const float f = static_cast<float>(desloc - piso);

@@ -305,6 +305,11 @@ void EsticadorAudio::Dados::estimarEnvelope(float maximo)
         int ultimo = nEnvelope - 1;
         while (logMag[ultimo] <= significativo)
             --ultimo;
+        // Sobe de cada borda até o pico do primeiro (e do último) parcial.
+        while (primeiro < ultimo && logMag[primeiro + 1] >= logMag[primeiro])
+            ++primeiro;
+        while (ultimo > primeiro && logMag[ultimo - 1] >= logMag[ultimo])
+            --ultimo;
         std::fill(cheio, cheio + primeiro, cheio[primeiro]);
         std::fill(cheio + ultimo + 1, cheio + nEnvelope, cheio[ultimo]);
     }

@@ -141,12 +141,18 @@ struct EsticadorAudio::Dados {
     BufferFftw<float> envelopeB;
 
     std::vector<float> potencia;
+    std::vector<float> potenciaComBorda;  // potência com 4 zeros de cada lado
+    std::vector<float> vizinhoEsquerdo;
+    std::vector<float> vizinhoDireito;
     std::vector<float> envelope;  // envelope linear, nos bins decimados
     std::vector<float> ganho;
     std::vector<int> picos;
+    std::vector<int> picosBuffer;
     std::vector<int> limites;    // limite inferior (bin de entrada) da região de cada pico
     std::vector<double> binPico; // posição fracionária estimada
     std::vector<Complexo> rotacao;
+    std::vector<char> tonal;     // pico com frequência de fase e de magnitude concordes
+    std::vector<float> ganhoDecimado;
 
     std::vector<float> entrada[2];
     std::vector<float> acumulado[2];
@@ -172,6 +178,9 @@ struct EsticadorAudio::Dados {
     void estimarEnvelope(float maximo);
     float envelopeEm(double bin) const;
     Complexo lerBin(const Complexo* x, int k) const;
+    bool transporNada() const { return std::abs(alfa - 1.0) <= 1e-12; }
+    void sintetizarTransposto(int nPicos);
+    void transladar(int ini, int fim, double desloc, double menorFonte, double maiorFonte, Complexo r);
 };
 
 void EsticadorAudio::Dados::reiniciar()
@@ -213,15 +222,13 @@ void EsticadorAudio::Dados::analisar(std::int64_t centro, BufferFftw<Complexo>* 
 Complexo EsticadorAudio::Dados::lerBin(const Complexo* x, int k) const
 {
     // Espectro de sinal real: X[-k] = conj(X[k]) e X[M/2 + j] = conj(X[M/2 - j]).
-    if (k < 0)
-        k = -k;
     const int ultimo = nBins - 1;
-    if (k > ultimo) {
-        k = 2 * ultimo - k;
-        if (k < 0)
-            return {0.0f, 0.0f};
-    }
-    return x[k];
+    if (k >= 0 && k <= ultimo)
+        return x[k];
+    k = k < 0 ? -k : 2 * ultimo - k;
+    if (k < 0 || k > ultimo)
+        return {0.0f, 0.0f};
+    return {x[k].re, -x[k].im};
 }
 
 float EsticadorAudio::Dados::envelopeEm(double bin) const
@@ -234,6 +241,129 @@ float EsticadorAudio::Dados::envelopeEm(double bin) const
     const int i = static_cast<int>(j);
     const float f = static_cast<float>(j - i);
     return envelope[i] + (envelope[i + 1] - envelope[i]) * f;
+}
+
+void EsticadorAudio::Dados::sintetizarTransposto(int nPicos)
+{
+    // Perto de um pico senoidal (±kZonaTranslacao bins) a região é transladada
+    // por (alfa - 1) * bin com interpolação cúbica: o lóbulo chega inteiro à
+    // frequência transposta. Longe dele, e em regiões de ruído, o eixo de
+    // frequência é escalado (fonte = destino / alfa), o que mantém a densidade
+    // espectral: sem buracos entre regiões alargadas nem cortes nas estreitadas.
+    constexpr double kZonaTranslacao = 8.0;
+    constexpr double kZonaTransicao = 16.0;
+    const double inverso = 1.0 / alfa;
+    for (int i = 0; i < nPicos; ++i) {
+        const int ini = std::clamp(static_cast<int>(std::ceil(alfa * limites[i])), 0, nBins);
+        const int fim = std::clamp(static_cast<int>(std::ceil(alfa * limites[i + 1])), 0, nBins);
+        const double bin = binPico[i];
+        const double binSaida = alfa * bin;
+        const double menorFonte = limites[i];
+        const double maiorFonte = limites[i + 1] - 1;
+        const Complexo r = rotacao[i];
+
+        // Trecho de translação pura, com os pesos cúbicos fixos.
+        int tIni = fim;
+        int tFim = fim;
+        if (tonal[i]) {
+            tIni = std::clamp(static_cast<int>(std::ceil(binSaida - kZonaTranslacao)), ini, fim);
+            tFim = std::clamp(static_cast<int>(std::floor(binSaida + kZonaTranslacao)) + 1, tIni, fim);
+        }
+        for (int k = ini; k < fim; ++k) {
+            if (k == tIni && tIni < tFim) {
+                transladar(tIni, tFim, bin - binSaida, menorFonte, maiorFonte, r);
+                k = tFim - 1;
+                continue;
+            }
+            double u;
+            if (tonal[i]) {
+                const double d = k - binSaida;
+                const double ad = std::abs(d);
+                double escala = inverso;
+                if (ad < kZonaTransicao)
+                    escala = 1.0 + (inverso - 1.0) * (ad - kZonaTranslacao) / (kZonaTransicao - kZonaTranslacao);
+                u = bin + d * escala;
+            } else {
+                u = k * inverso;
+            }
+            if (u < menorFonte || u > maiorFonte + 1.0) {
+                for (int c = 0; c < canais; ++c)
+                    saidaEsp[c][k] = {0.0f, 0.0f};
+                continue;
+            }
+            const int i0 = static_cast<int>(u);
+            const float f = static_cast<float>(u - i0);
+            const Complexo w0{r.re * (1.0f - f), r.im * (1.0f - f)};
+            const Complexo w1{r.re * f, r.im * f};
+            const int i1 = std::min(i0 + 1, nBins - 1);
+            for (int c = 0; c < canais; ++c) {
+                const Complexo a = espectro[c][i0];
+                const Complexo b = espectro[c][i1];
+                saidaEsp[c][k] = {w0.re * a.re - w0.im * a.im + w1.re * b.re - w1.im * b.im,
+                                  w0.re * a.im + w0.im * a.re + w1.re * b.im + w1.im * b.re};
+            }
+        }
+    }
+    // Bins acima de alfa * Nyquist (transposição para baixo) ficam vazios.
+    const int topo = std::clamp(static_cast<int>(std::ceil(alfa * limites[nPicos])), 0, nBins);
+    for (int c = 0; c < canais; ++c)
+        std::memset(saidaEsp[c].get() + topo, 0, sizeof(Complexo) * (nBins - topo));
+}
+
+void EsticadorAudio::Dados::transladar(int ini, int fim, double desloc, double menorFonte,
+                                       double maiorFonte, Complexo r)
+{
+    // fonte = destino + desloc; só a própria região serve de fonte, para que
+    // o lóbulo do pico vizinho não venha junto com a translação errada.
+    const int validoIni = std::clamp(static_cast<int>(std::ceil(menorFonte - desloc)), ini, fim);
+    const int validoFim =
+        std::clamp(static_cast<int>(std::floor(maiorFonte - desloc)) + 1, validoIni, fim);
+    for (int c = 0; c < canais; ++c) {
+        std::memset(saidaEsp[c].get() + ini, 0, sizeof(Complexo) * (validoIni - ini));
+        std::memset(saidaEsp[c].get() + validoFim, 0, sizeof(Complexo) * (fim - validoFim));
+    }
+    ini = validoIni;
+    fim = validoFim;
+    const double piso = std::floor(desloc);
+    const int di = static_cast<int>(piso);
+    const float f = static_cast<float>(desloc - piso);
+    // Lagrange cúbico nos bins fonte-1 .. fonte+2, com a rotação embutida.
+    const float w[4] = {-f * (f - 1.0f) * (f - 2.0f) / 6.0f, (f + 1.0f) * (f - 1.0f) * (f - 2.0f) / 2.0f,
+                        -(f + 1.0f) * f * (f - 2.0f) / 2.0f, (f + 1.0f) * f * (f - 1.0f) / 6.0f};
+    const Complexo wr[4] = {{r.re * w[0], r.im * w[0]},
+                            {r.re * w[1], r.im * w[1]},
+                            {r.re * w[2], r.im * w[2]},
+                            {r.re * w[3], r.im * w[3]}};
+    const int internoIni = std::max(ini, 1 - di);
+    const int internoFim = std::min(fim, nBins - 2 - di);
+    for (int c = 0; c < canais; ++c) {
+        const Complexo* x = espectro[c].get();
+        Complexo* y = saidaEsp[c].get();
+        auto borda = [&](int k) {
+            float re = 0.0f;
+            float im = 0.0f;
+            for (int t = 0; t < 4; ++t) {
+                const int s = k + di - 1 + t;
+                const Complexo v = lerBin(x, s);
+                re += wr[t].re * v.re - wr[t].im * v.im;
+                im += wr[t].re * v.im + wr[t].im * v.re;
+            }
+            y[k] = {re, im};
+        };
+        for (int k = ini; k < std::min(fim, internoIni); ++k)
+            borda(k);
+        for (int k = std::max(ini, internoIni); k < internoFim; ++k) {
+            const Complexo* s = x + (k + di - 1);
+            y[k] = {wr[0].re * s[0].re - wr[0].im * s[0].im + wr[1].re * s[1].re - wr[1].im * s[1].im +
+                        wr[2].re * s[2].re - wr[2].im * s[2].im + wr[3].re * s[3].re -
+                        wr[3].im * s[3].im,
+                    wr[0].re * s[0].im + wr[0].im * s[0].re + wr[1].re * s[1].im + wr[1].im * s[1].re +
+                        wr[2].re * s[2].im + wr[2].im * s[2].re + wr[3].re * s[3].im +
+                        wr[3].im * s[3].re};
+        }
+        for (int k = std::max({ini, internoFim, internoIni}); k < fim; ++k)
+            borda(k);
+    }
 }
 
 void EsticadorAudio::Dados::estimarEnvelope(float maximo)
@@ -372,20 +502,24 @@ void EsticadorAudio::Dados::sintetizarQuadro(std::int64_t centroEntrada, int des
     picos.clear();
     if (maximo > 1e-30f) {
         const float limiar = maximo * kLimiarPico;
+        // Máximo dos 4 vizinhos de cada lado, em passadas sem desvio (vetorizáveis).
+        float* esq = vizinhoEsquerdo.data() + kVizinhancaPico;
+        float* dir = vizinhoDireito.data() + kVizinhancaPico;
+        const float* pp = potenciaComBorda.data() + kVizinhancaPico;
+        std::memcpy(potenciaComBorda.data() + kVizinhancaPico, p, sizeof(float) * nBins);
+        for (int k = 0; k < nBins; ++k) {
+            esq[k] = std::max(std::max(pp[k - 1], pp[k - 2]), std::max(pp[k - 3], pp[k - 4]));
+            dir[k] = std::max(std::max(pp[k + 1], pp[k + 2]), std::max(pp[k + 3], pp[k + 4]));
+        }
+        // Coleta sem desvio: em ruído os picos são imprevisíveis para o preditor.
+        int* destino = picosBuffer.data();
+        int contagem = 0;
         for (int k = 0; k < nBins; ++k) {
             const float v = p[k];
-            if (v <= limiar)
-                continue;
-            bool pico = true;
-            for (int j = 1; j <= kVizinhancaPico && pico; ++j) {
-                if (k - j >= 0 && p[k - j] >= v)
-                    pico = false;
-                if (k + j < nBins && p[k + j] > v)
-                    pico = false;
-            }
-            if (pico)
-                picos.push_back(k);
+            destino[contagem] = k;
+            contagem += (v > limiar) & (v > esq[k]) & (v >= dir[k]);
         }
+        picos.assign(destino, destino + contagem);
     }
     if (picos.empty()) {
         std::memset(y0, 0, sizeof(Complexo) * nBins);
@@ -396,6 +530,7 @@ void EsticadorAudio::Dados::sintetizarQuadro(std::int64_t centroEntrada, int des
         limites.resize(nPicos + 1);
         binPico.resize(nPicos);
         rotacao.resize(nPicos);
+        tonal.resize(nPicos);
         limites[0] = 0;
         // Limite entre dois picos: o vale na metade central do trecho entre eles
         // (um nulo colado ao lóbulo principal deixaria os lóbulos laterais na
@@ -433,8 +568,8 @@ void EsticadorAudio::Dados::sintetizarQuadro(std::int64_t centroEntrada, int des
             double bin = k;
             const float nAtual = norma2(atual);
             if (nAtual > 0.0f && norma2(antes) > 0.0f) {
-                const double cr = double(atual.re) * antes.re + double(atual.im) * antes.im;
-                const double ci = double(atual.im) * antes.re - double(atual.re) * antes.im;
+                const float cr = atual.re * antes.re + atual.im * antes.im;
+                const float ci = atual.im * antes.re - atual.re * antes.im;
                 const double dfase = std::atan2(ci, cr);
                 const double esperado = kDoisPi * double((k * h) % mm) / double(mm);
                 const double desvio = principal(dfase - esperado);
@@ -442,6 +577,15 @@ void EsticadorAudio::Dados::sintetizarQuadro(std::int64_t centroEntrada, int des
                 bin = std::clamp(bin, k - 1.0, k + 1.0);
             }
             binPico[i] = bin;
+            // Senoide de verdade: a posição pela fase concorda com a posição
+            // pela forma do lóbulo (parábola na potência). Ruído discorda.
+            {
+                const float a = k > 0 ? p[k - 1] : p[k + 1];
+                const float c = k + 1 < nBins ? p[k + 1] : p[k - 1];
+                const float den = 2.0f * (2.0f * p[k] - a - c);
+                const double porMagnitude = k + (den > 0.0f ? (c - a) / den : 0.0f);
+                tonal[i] = std::abs(porMagnitude - bin) < 0.3;
+            }
             const double binSaida = alfa * bin;
             const int q = std::clamp(static_cast<int>(std::lround(binSaida)), 0, nBins - 1);
 
@@ -461,8 +605,8 @@ void EsticadorAudio::Dados::sintetizarQuadro(std::int64_t centroEntrada, int des
                 if (nPrev > 1e-6f * nAtual && nPrev > 0.0f) {
                     const double ciclos = binSaida * hs / m;
                     const double avanco = kDoisPi * (ciclos - std::floor(ciclos));
-                    const float cs = static_cast<float>(std::cos(avanco));
-                    const float sn = static_cast<float>(std::sin(avanco));
+                    const float cs = std::cos(static_cast<float>(avanco));
+                    const float sn = std::sin(static_cast<float>(avanco));
                     const float ip = 1.0f / std::sqrt(nPrev);
                     const Complexo u{prev.re * ip, prev.im * ip};
                     alvo = {u.re * cs - u.im * sn, u.re * sn + u.im * cs};
@@ -473,116 +617,45 @@ void EsticadorAudio::Dados::sintetizarQuadro(std::int64_t centroEntrada, int des
                           alvo.im * uAtual.re - alvo.re * uAtual.im};
         }
 
-        // Cada região (entre vales) vai inteira para perto do seu pico
-        // transposto: translação por (alfa - 1) * bin, com interpolação cúbica
-        // quando a translação é fracionária.
-        const bool transpor = std::abs(alfa - 1.0) > 1e-12;
-        for (int i = 0; i < nPicos; ++i) {
-            int ini = limites[i];
-            int fim = limites[i + 1];
-            if (transpor) {
-                ini = static_cast<int>(std::ceil(alfa * limites[i]));
-                fim = static_cast<int>(std::ceil(alfa * limites[i + 1]));
-                ini = std::clamp(ini, 0, nBins);
-                fim = std::clamp(fim, 0, nBins);
-            }
-            const Complexo r = rotacao[i];
-            if (!transpor) {
-                for (int k = ini; k < fim; ++k) {
+        if (!transporNada()) {
+            sintetizarTransposto(nPicos);
+        } else {
+            for (int i = 0; i < nPicos; ++i) {
+                const Complexo r = rotacao[i];
+                for (int k = limites[i]; k < limites[i + 1]; ++k) {
                     y0[k] = {r.re * x0[k].re - r.im * x0[k].im, r.re * x0[k].im + r.im * x0[k].re};
                     if (y1)
                         y1[k] = {r.re * x1[k].re - r.im * x1[k].im, r.re * x1[k].im + r.im * x1[k].re};
                 }
-                continue;
             }
-            const double desloc = -(alfa - 1.0) * binPico[i];  // fonte = destino + desloc
-            // Só a própria região é fonte: ao se alargar (alfa > 1) ela não pode
-            // arrastar o lóbulo do pico vizinho com a translação errada.
-            const int validoIni =
-                std::clamp(static_cast<int>(std::ceil(limites[i] - desloc)), ini, fim);
-            const int validoFim =
-                std::clamp(static_cast<int>(std::floor(limites[i + 1] - 1 - desloc)) + 1, validoIni, fim);
-            for (int c = 0; c < canais; ++c) {
-                std::memset(saidaEsp[c].get() + ini, 0, sizeof(Complexo) * (validoIni - ini));
-                std::memset(saidaEsp[c].get() + validoFim, 0, sizeof(Complexo) * (fim - validoFim));
-            }
-            ini = validoIni;
-            fim = validoFim;
-            const double piso = std::floor(desloc);
-            const int di = static_cast<int>(piso);
-            const float f = static_cast<float>(desloc - piso);
-            // Lagrange cúbico nos bins fonte-1 .. fonte+2, com a rotação embutida.
-            const float w[4] = {-f * (f - 1.0f) * (f - 2.0f) / 6.0f,
-                                (f + 1.0f) * (f - 1.0f) * (f - 2.0f) / 2.0f,
-                                -(f + 1.0f) * f * (f - 2.0f) / 2.0f,
-                                (f + 1.0f) * f * (f - 1.0f) / 6.0f};
-            const Complexo wr[4] = {{r.re * w[0], r.im * w[0]},
-                                    {r.re * w[1], r.im * w[1]},
-                                    {r.re * w[2], r.im * w[2]},
-                                    {r.re * w[3], r.im * w[3]}};
-            for (int c = 0; c < canais; ++c) {
-                const Complexo* x = espectro[c].get();
-                Complexo* y = saidaEsp[c].get();
-                // Trecho interno: as quatro fontes existem sem espelhar.
-                const int internoIni = std::max(ini, 1 - di);
-                const int internoFim = std::min(fim, nBins - 2 - di);
-                auto borda = [&](int k) {
-                    float re = 0.0f;
-                    float im = 0.0f;
-                    for (int t = 0; t < 4; ++t) {
-                        const int s = k + di - 1 + t;
-                        Complexo v{0.0f, 0.0f};
-                        if (s >= -(nBins - 1) && s <= 2 * (nBins - 1)) {
-                            v = lerBin(x, s);
-                            if (s < 0 || s > nBins - 1)
-                                v.im = -v.im;
-                        }
-                        re += wr[t].re * v.re - wr[t].im * v.im;
-                        im += wr[t].re * v.im + wr[t].im * v.re;
-                    }
-                    y[k] = {re, im};
-                };
-                for (int k = ini; k < std::min(fim, internoIni); ++k)
-                    borda(k);
-                for (int k = std::max(ini, internoIni); k < internoFim; ++k) {
-                    const Complexo* s = x + (k + di - 1);
-                    y[k] = {wr[0].re * s[0].re - wr[0].im * s[0].im + wr[1].re * s[1].re -
-                                wr[1].im * s[1].im + wr[2].re * s[2].re - wr[2].im * s[2].im +
-                                wr[3].re * s[3].re - wr[3].im * s[3].im,
-                            wr[0].re * s[0].im + wr[0].im * s[0].re + wr[1].re * s[1].im +
-                                wr[1].im * s[1].re + wr[2].re * s[2].im + wr[2].im * s[2].re +
-                                wr[3].re * s[3].im + wr[3].im * s[3].re};
-                }
-                for (int k = std::max({ini, internoFim, internoIni}); k < fim; ++k)
-                    borda(k);
-            }
-        }
-        if (transpor) {
-            // Bins acima de alfa * Nyquist (transposição para baixo) ficam vazios.
-            const int topo = std::clamp(static_cast<int>(std::ceil(alfa * nBins)), 0, nBins);
-            for (int c = 0; c < canais; ++c)
-                std::memset(saidaEsp[c].get() + topo, 0, sizeof(Complexo) * (nBins - topo));
         }
 
-        // Formantes: o envelope que a translação levou junto é trocado pelo
+        // Formantes: o envelope que a transposição levou junto é trocado pelo
         // envelope pedido (o original, com compensação).
         const double escalaEnvelope = compensarPitch ? fatorFormantes : alfa * fatorFormantes;
         if (std::abs(escalaEnvelope - alfa) > 1e-9) {
             estimarEnvelope(maximo);
+            // O envelope é liso na escala de centenas de Hz: a fonte de cada bin
+            // vale destino / alfa para ele (perto de um pico a translação desvia
+            // poucos bins), e o ganho se calcula nos bins decimados.
             float* g = ganho.data();
-            for (int i = 0; i < nPicos; ++i) {
-                int ini = static_cast<int>(std::ceil(alfa * limites[i]));
-                int fim = static_cast<int>(std::ceil(alfa * limites[i + 1]));
-                ini = std::clamp(ini, 0, nBins);
-                fim = std::clamp(fim, 0, nBins);
-                const double desloc = -(alfa - 1.0) * binPico[i];
-                for (int k = ini; k < fim; ++k) {
-                    const float origem = envelopeEm(k + desloc);
-                    const float desejado = envelopeEm(k / escalaEnvelope);
-                    const float v = desejado / std::max(origem, 1e-30f);
-                    g[k] = std::min(v, kGanhoFormanteMaximo);
-                }
+            const double passoDesejado = 1.0 / escalaEnvelope;
+            const double passoFonte = 1.0 / alfa;
+            for (int j = 0; j < nEnvelope; ++j) {
+                const double k = double(j) * kDecimacaoEnvelope;
+                const float desejado = envelopeEm(k * passoDesejado);
+                const float origem = envelopeEm(k * passoFonte);
+                ganhoDecimado[j] = std::min(desejado / std::max(origem, 1e-30f), kGanhoFormanteMaximo);
             }
+            for (int j = 0; j + 1 < nEnvelope; ++j) {
+                const float a = ganhoDecimado[j];
+                const float d = (ganhoDecimado[j + 1] - a) * (1.0f / kDecimacaoEnvelope);
+                float* gj = g + j * kDecimacaoEnvelope;
+                for (int t = 0; t < kDecimacaoEnvelope; ++t)
+                    gj[t] = a + d * static_cast<float>(t);
+            }
+            for (int k = (nEnvelope - 1) * kDecimacaoEnvelope; k < nBins; ++k)
+                g[k] = ganhoDecimado[nEnvelope - 1];
             for (int c = 0; c < canais; ++c) {
                 Complexo* y = saidaEsp[c].get();
                 for (int k = 0; k < nBins; ++k) {
@@ -668,12 +741,18 @@ bool EsticadorAudio::configurar(int canais, int bloco, int intervalo)
     e.envelopeA = alocarFftw<float>(e.nEnvelope);
     e.envelopeB = alocarFftw<float>(e.nEnvelope);
     e.potencia.assign(e.nBins, 0.0f);
+    e.potenciaComBorda.assign(e.nBins + 2 * kVizinhancaPico, 0.0f);
+    e.vizinhoEsquerdo.assign(e.nBins + 2 * kVizinhancaPico, 0.0f);
+    e.vizinhoDireito.assign(e.nBins + 2 * kVizinhancaPico, 0.0f);
     e.envelope.assign(e.nEnvelope, 1.0f);
     e.ganho.assign(e.nBins, 1.0f);
     e.picos.reserve(e.nBins);
+    e.picosBuffer.assign(e.nBins, 0);
     e.limites.reserve(e.nBins + 1);
     e.binPico.reserve(e.nBins);
     e.rotacao.reserve(e.nBins);
+    e.tonal.reserve(e.nBins);
+    e.ganhoDecimado.assign(e.nEnvelope, 1.0f);
     for (int c = 0; c < canais; ++c) {
         e.entrada[c].assign(e.manterEntrada + 8192, 0.0f);
         e.acumulado[c].assign(bloco + intervalo + 2048, 0.0f);

@@ -253,6 +253,8 @@ void EsticadorAudio::Dados::sintetizarTransposto(int nPicos)
     constexpr double kZonaTranslacao = 8.0;
     constexpr double kZonaTransicao = 16.0;
     const double inverso = 1.0 / alfa;
+    const Complexo* const xs[2] = {espectro[0].get(), espectro[1].get()};
+    Complexo* const ys[2] = {saidaEsp[0].get(), saidaEsp[1].get()};
     for (int i = 0; i < nPicos; ++i) {
         const int ini = std::clamp(static_cast<int>(std::ceil(alfa * limites[i])), 0, nBins);
         const int fim = std::clamp(static_cast<int>(std::ceil(alfa * limites[i + 1])), 0, nBins);
@@ -288,7 +290,7 @@ void EsticadorAudio::Dados::sintetizarTransposto(int nPicos)
             }
             if (u < menorFonte || u > maiorFonte + 1.0) {
                 for (int c = 0; c < canais; ++c)
-                    saidaEsp[c][k] = {0.0f, 0.0f};
+                    ys[c][k] = {0.0f, 0.0f};
                 continue;
             }
             const int i0 = static_cast<int>(u);
@@ -297,10 +299,10 @@ void EsticadorAudio::Dados::sintetizarTransposto(int nPicos)
             const Complexo w1{r.re * f, r.im * f};
             const int i1 = std::min(i0 + 1, nBins - 1);
             for (int c = 0; c < canais; ++c) {
-                const Complexo a = espectro[c][i0];
-                const Complexo b = espectro[c][i1];
-                saidaEsp[c][k] = {w0.re * a.re - w0.im * a.im + w1.re * b.re - w1.im * b.im,
-                                  w0.re * a.im + w0.im * a.re + w1.re * b.im + w1.im * b.re};
+                const Complexo a = xs[c][i0];
+                const Complexo b = xs[c][i1];
+                ys[c][k] = {w0.re * a.re - w0.im * a.im + w1.re * b.re - w1.im * b.im,
+                            w0.re * a.im + w0.im * a.re + w1.re * b.im + w1.im * b.re};
             }
         }
     }

@@ -5,7 +5,9 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -243,6 +245,53 @@ private slots:
                      qPrintable(QString("pico %1: entrada %2, saída %3, alvo %4")
                                     .arg(pico).arg(antes).arg(depois).arg(alvo)));
         }
+    }
+
+    // Produtores de tracks diferentes configuram esticadores em threads
+    // diferentes ao mesmo tempo; o planejamento das FFTs é serializado.
+    void configurarEmVariasThreads()
+    {
+        std::atomic<int> falhas{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([t, &falhas] {
+                for (int rodada = 0; rodada < 4; ++rodada) {
+                    EsticadorAudio e;
+                    const int bloco = (t + rodada) % 2 ? 5760 : 5292 + 4 * t;
+                    if (!e.configurar(2, bloco, bloco / 4)) {
+                        ++falhas;
+                        continue;
+                    }
+                    e.definirTransposicaoSemitons(t % 3);
+                    const Estereo in = senoide(300.0 + 10 * t, 0.4, 30000);
+                    const Estereo out = esticar(e, in, 1.1, 20000);
+                    if (!(analise::energia(out.l.data() + 12000, 8000) > 1.0))
+                        ++falhas;
+                }
+            });
+        }
+        for (auto& t : threads)
+            t.join();
+        QCOMPARE(falhas.load(), 0);
+    }
+
+    // Em outra taxa (44,1 kHz: bloco 5292, intervalo 1323) a altura é a mesma.
+    void outraTaxa()
+    {
+        EsticadorAudio e;
+        QVERIFY(e.configurar(2, 5292, 1323));
+        e.definirTransposicaoSemitons(-3);
+        const int fs = 44100;
+        Estereo in;
+        for (long i = 0; i < 3 * fs; ++i) {
+            in.l.push_back(static_cast<float>(0.5 * std::sin(analise::kDoisPi * 440.0 * i / fs)));
+            in.r.push_back(in.l.back());
+        }
+        const Estereo out = esticar(e, in, 1.3, 2 * fs);
+        const double esperado = 440.0 * std::pow(2.0, -3 / 12.0);
+        const double f = analise::frequenciaPico(out.l.data() + fs, fs, fs, esperado);
+        QVERIFY2(std::abs(f / esperado - 1.0) < 0.005, qPrintable(QString::number(f)));
+        QVERIFY(analise::relacaoSenoideResto(out.l.data() + fs, fs, fs, f) > 40.0);
     }
 
     // reiniciar() volta ao começo: a mesma entrada dá a mesma saída.

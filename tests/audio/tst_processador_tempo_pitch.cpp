@@ -6,9 +6,32 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <vector>
+
+// Contador de alocações do executável de teste: o caminho estável não pode alocar.
+namespace {
+std::atomic<bool> g_contarAlocacoes{false};
+std::atomic<long> g_alocacoes{0};
+} // namespace
+
+void* operator new(std::size_t n)
+{
+    if (g_contarAlocacoes.load(std::memory_order_relaxed))
+        g_alocacoes.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -361,6 +384,35 @@ private slots:
         const int l = p.latencia();
         for (long i = 2 * kTaxa; i < 2 * kTaxa + 1000; ++i)
             QVERIFY(std::abs(out[2 * i] - in[2 * (i - l)]) < 1e-3f);
+    }
+
+    // Depois de ver o maior bloco, nenhum processar() aloca: nem com blocos
+    // irregulares, mudança de razão bloco a bloco ou qe = 0.
+    void caminhoEstavelNaoAloca()
+    {
+        ProcessadorTempoPitch p(kTaxa);
+        p.configurar(3, true, 1.25);
+        std::vector<float> in(2 * 8192, 0.0f), out(2 * 2048);
+        for (std::size_t i = 0; i < in.size(); ++i)
+            in[i] = 0.3f * std::sin(0.013f * i) + 0.1f * std::sin(0.31f * i);
+        p.processar(in.data(), 8192, out.data(), 2048);  // o maior bloco
+        alimentar(p, 30, 1024, 1.25);
+        std::mt19937 sorteio(3);
+        std::uniform_int_distribution<int> tamanho(1, 2048);
+        std::uniform_real_distribution<double> razao(0.25, 4.0);
+        g_contarAlocacoes = true;
+        delete new int(1);  // o contador funciona
+        g_contarAlocacoes = false;
+        QCOMPARE(g_alocacoes.load(), 1L);
+        g_alocacoes = 0;
+        g_contarAlocacoes = true;
+        for (int b = 0; b < 300; ++b) {
+            const int qs = tamanho(sorteio);
+            const int qe = b % 23 == 0 ? 0 : std::min(8192, static_cast<int>(qs * razao(sorteio)));
+            p.processar(in.data(), qe, out.data(), qs);
+        }
+        g_contarAlocacoes = false;
+        QCOMPARE(g_alocacoes.load(), 0L);
     }
 
     // qe = 0 ainda entrega qs quadros: o que o esticador tinha pendente.

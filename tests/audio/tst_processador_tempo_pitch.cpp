@@ -401,7 +401,7 @@ private slots:
         std::uniform_int_distribution<int> tamanho(1, 2048);
         std::uniform_real_distribution<double> razao(0.25, 4.0);
         g_contarAlocacoes = true;
-        delete new int(1);  // o contador funciona
+        ::operator delete(::operator new(16));  // o contador funciona
         g_contarAlocacoes = false;
         QCOMPARE(g_alocacoes.load(), 1L);
         g_alocacoes = 0;

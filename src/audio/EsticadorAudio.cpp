@@ -1,5 +1,7 @@
 #include "audio/EsticadorAudio.h"
 
+#include "audio/PlanejamentoFftw.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
@@ -50,14 +52,6 @@ BufferFftw<T> alocarFftw(std::size_t n)
     return BufferFftw<T>(static_cast<T*>(p));
 }
 
-// O planejador do FFTW não é thread-safe: criar e destruir planos só com este
-// mutex. Executar um plano pronto em arrays novos é seguro em qualquer thread.
-std::mutex& mutexPlanejamento()
-{
-    static std::mutex m;
-    return m;
-}
-
 // Planos de um tamanho, compartilhados por todos os esticadores desse tamanho:
 // o segundo esticador (troca de formantes) não planeja nada.
 struct PlanosFft {
@@ -67,7 +61,7 @@ struct PlanosFft {
 
     ~PlanosFft()
     {
-        std::lock_guard trava(mutexPlanejamento());
+        std::lock_guard trava(mutexPlanejamentoFftw());
         if (direta)
             fftwf_destroy_plan(direta);
         if (inversa)
@@ -82,7 +76,7 @@ std::shared_ptr<PlanosFft> obterPlanos(int m, int nEnvelope)
     static std::map<std::pair<int, int>, std::weak_ptr<PlanosFft>> cache;
     std::shared_ptr<PlanosFft> planos;
     {
-        std::lock_guard trava(mutexPlanejamento());
+        std::lock_guard trava(mutexPlanejamentoFftw());
         auto& fraco = cache[{m, nEnvelope}];
         planos = fraco.lock();
         if (planos)
@@ -698,8 +692,7 @@ EsticadorAudio::~EsticadorAudio() = default;
 
 bool EsticadorAudio::configurar(int canais, int bloco, int intervalo)
 {
-    if (canais < 1 || canais > 2 || bloco < 64 || bloco % 2 != 0 || intervalo < 1 ||
-        intervalo > bloco / 2)
+    if (canais < 1 || canais > 2 || bloco < 64 || intervalo < 1 || intervalo > bloco / 2)
         return false;
     auto novo = std::make_unique<Dados>();
     Dados& e = *novo;

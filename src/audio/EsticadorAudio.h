@@ -15,7 +15,7 @@ public:
     EsticadorAudio(const EsticadorAudio&) = delete;
     EsticadorAudio& operator=(const EsticadorAudio&) = delete;
 
-    // canais: 1 ou 2; bloco: comprimento da janela de análise (par, >= 64);
+    // canais: 1 ou 2; bloco: comprimento da janela de análise (>= 64);
     // intervalo: passo de síntese (1..bloco/2). Falso com parâmetros inválidos.
     bool configurar(int canais, int bloco, int intervalo);
     // Esvazia o histórico de entrada e de saída, mantendo os ajustes.

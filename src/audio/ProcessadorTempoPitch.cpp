@@ -105,7 +105,9 @@ ProcessadorTempoPitch& ProcessadorTempoPitch::operator=(ProcessadorTempoPitch&&)
 void ProcessadorTempoPitch::configurar(int semitons, bool preservarFormantes, double razaoTempo)
 {
     EstadoTempoPitch& e = *m_estado;
-    e.razao = razaoTempo;
+    // Uma razão nula, negativa ou não finita dividiria por zero na latência e
+    // no preparo; vale então o tempo original.
+    e.razao = std::isfinite(razaoTempo) && razaoTempo > 0.0 ? razaoTempo : 1.0;
     e.atual->reiniciar();
     e.atual->definirTransposicaoSemitons(semitons);
     e.atual->definirFatorFormantes(1.0, preservarFormantes);

@@ -102,7 +102,7 @@ private slots:
     {
         EsticadorAudio e;
         QVERIFY(!e.configurar(3, kBloco, kIntervalo));
-        QVERIFY(!e.configurar(2, 5761, kIntervalo));
+        QVERIFY(!e.configurar(2, 63, 16));
         QVERIFY(!e.configurar(2, kBloco, 0));
         QVERIFY(!e.configurar(2, kBloco, kBloco));
         // Sem configuração: processar não escreve nada e não quebra.

@@ -101,6 +101,14 @@ private slots:
         QCOMPARE(int(p48.estado().historico[0].size()),
                  2 * (p48.estado().atual->latenciaEntrada() + p48.estado().atual->latenciaSaida()));
         QCOMPARE(int(p48.estado().entrada[0].size()), 2048);
+        // Bloco ímpar (11025 Hz: 1323 e 330) também funciona.
+        ProcessadorTempoPitch p11(11025);
+        QCOMPARE(p11.estado().atual->bloco(), 1323);
+        std::vector<float> in(2 * 4000), out(2 * 4000);
+        for (int i = 0; i < 4000; ++i)
+            in[2 * i] = in[2 * i + 1] = 0.5f * std::sin(0.2f * i);
+        p11.processar(in.data(), 4000, out.data(), 4000);
+        QVERIFY(analise::energia(out.data() + 4000, 4000) > 10.0);
         ProcessadorTempoPitch p44(44100);
         QCOMPARE(p44.estado().atual->bloco(), 5292);
         QCOMPARE(p44.estado().atual->intervalo(), 1323);
@@ -118,6 +126,12 @@ private slots:
         QCOMPARE(p.latencia(), saida + static_cast<int>(std::lround(entrada / 2.0)));
         p.configurar(3, true, 0.3);
         QCOMPARE(p.latencia(), saida + static_cast<int>(std::lround(entrada / 0.3)));
+        // Razão inválida não divide por zero: vale o tempo original.
+        for (double invalida : {0.0, -1.0, std::nan("")}) {
+            p.configurar(0, false, invalida);
+            QCOMPARE(p.estado().razao, 1.0);
+            QCOMPARE(p.latencia(), entrada + saida);
+        }
     }
 
     // Sempre exatamente qs quadros, nem um a mais, com blocos irregulares.

@@ -25,7 +25,8 @@ constexpr int kPreenchimento = 2;
 constexpr int kVizinhancaPico = 4;
 // O envelope espectral é estimado sobre bins agrupados de 4 em 4.
 constexpr int kDecimacaoEnvelope = 4;
-// Limite do ganho de correção de formantes (+30 dB), para não inflar ruído de vales.
+// Limite da correção de formantes (±30 dB): nem infla ruído de vales nem apaga
+// um parcial que caiu num vale do envelope.
 constexpr float kGanhoFormanteMaximo = 32.0f;
 // Picos abaixo disto (relativo ao maior do quadro) não ganham região própria.
 constexpr float kLimiarPico = 1e-10f;
@@ -147,6 +148,8 @@ struct EsticadorAudio::Dados {
     std::vector<Complexo> rotacao;
     std::vector<char> tonal;     // pico com frequência de fase e de magnitude concordes
     std::vector<float> ganhoDecimado;
+    std::vector<float> posicaoRelevante;  // picos que formam o envelope (bins decimados)
+    std::vector<float> nivelRelevante;    // e seus níveis (log da magnitude)
 
     std::vector<float> entrada[2];
     std::vector<float> acumulado[2];
@@ -364,14 +367,14 @@ void EsticadorAudio::Dados::transladar(int ini, int fim, double desloc, double m
 
 void EsticadorAudio::Dados::estimarEnvelope(float maximo)
 {
-    // Cepstro real do log da magnitude (soma dos canais), liftrado abaixo do
-    // período da fundamental: sobra o envelope suave, sem os harmônicos.
+    // Envelope espectral da soma dos canais: o cepstro do log da magnitude
+    // dá a fundamental; o envelope pelos picos, liftrado abaixo desse período,
+    // fica liso e sem os harmônicos.
     float* logMag = envelopeA.get();
     float* cep = envelopeB.get();
     const float piso = maximo * 1e-12f + 1e-30f;
     const float* p = potencia.data();
-    // Cada bin decimado guarda o máximo da sua célula de 4 bins: o pico de um
-    // harmônico entra inteiro, esteja onde estiver na grade.
+    // Cada bin decimado guarda o máximo da sua célula de 4 bins.
     for (int j = 0; j < nEnvelope; ++j) {
         const int k = j * kDecimacaoEnvelope;
         float soma = 0.0f;
@@ -407,37 +410,50 @@ void EsticadorAudio::Dados::estimarEnvelope(float maximo)
             periodo = onde;
     }
 
-    // Máximo móvel de meio espaçamento harmônico: o envelope passa pelos picos
-    // dos harmônicos, não pela média com os vales entre eles.
-    const int meio = periodo > 0.0
-                         ? std::max(1, static_cast<int>(std::lround(0.5 * m / periodo / kDecimacaoEnvelope)))
-                         : 2;
-    float* cheio = ganho.data();  // rascunho; o ganho é calculado depois
-    for (int j = 0; j < nEnvelope; ++j) {
-        float v = logMag[j];
-        const int ate = std::min(nEnvelope - 1, j + meio);
-        for (int t = std::max(0, j - meio); t <= ate; ++t)
-            v = std::max(v, logMag[t]);
-        cheio[j] = v;
+    // O envelope passa pelos picos que contam na vizinhança (até 20 dB abaixo do
+    // maior pico a 0,6 espaçamento harmônico, ou a 2 bins do bloco sem
+    // fundamental clara), interpolado em linha reta no log entre eles e
+    // estendido reto nas pontas. O ruído nos vales entre harmônicos não o puxa
+    // para baixo; depois o lifter o alisa.
+    const int nPicos = static_cast<int>(picos.size());
+    const int janela = periodo > 0.0 ? std::max(kVizinhancaPico, static_cast<int>(0.6 * m / periodo))
+                                     : 2 * kVizinhancaPico;
+    constexpr float kQuedaRelevante = 2.302585f;  // 20 dB, em neper de magnitude
+    int nRelevantes = 0;
+    for (int i = 0, ini = 0, fim = 0; i < nPicos; ++i) {
+        while (picos[ini] < picos[i] - janela)
+            ++ini;
+        while (fim + 1 < nPicos && picos[fim + 1] <= picos[i] + janela)
+            ++fim;
+        float maior = 0.0f;
+        for (int t = ini; t <= fim; ++t)
+            maior = std::max(maior, p[picos[t]]);
+        const float nivel = 0.5f * std::log(p[picos[i]] + piso);
+        if (nivel >= 0.5f * std::log(maior + piso) - kQuedaRelevante) {
+            posicaoRelevante[nRelevantes] = static_cast<float>(picos[i]) / kDecimacaoEnvelope;
+            nivelRelevante[nRelevantes] = nivel;
+            ++nRelevantes;
+        }
     }
-    // Abaixo do parcial mais grave e acima do mais agudo não há envelope: o
-    // espectro cai ao piso e puxaria a suavização, inflando a correção nas
-    // pontas. Estende-se ali o nível da borda.
-    const float significativo = 0.5f * std::log(maximo * 1e-6f + piso);
-    int primeiro = 0;
-    while (primeiro < nEnvelope && logMag[primeiro] <= significativo)
-        ++primeiro;
-    if (primeiro < nEnvelope) {
-        int ultimo = nEnvelope - 1;
-        while (logMag[ultimo] <= significativo)
-            --ultimo;
-        // Sobe de cada borda até o pico do primeiro (e do último) parcial.
-        while (primeiro < ultimo && logMag[primeiro + 1] >= logMag[primeiro])
-            ++primeiro;
-        while (ultimo > primeiro && logMag[ultimo - 1] >= logMag[ultimo])
-            --ultimo;
-        std::fill(cheio, cheio + primeiro, cheio[primeiro]);
-        std::fill(cheio + ultimo + 1, cheio + nEnvelope, cheio[ultimo]);
+    float* cheio = ganho.data();  // rascunho; o ganho é calculado depois
+    if (nRelevantes == 0) {
+        std::fill(cheio, cheio + nEnvelope, 0.0f);
+    } else {
+        int seg = 0;
+        for (int j = 0; j < nEnvelope; ++j) {
+            const float x = static_cast<float>(j);
+            while (seg + 1 < nRelevantes && posicaoRelevante[seg + 1] <= x)
+                ++seg;
+            if (x <= posicaoRelevante[0]) {
+                cheio[j] = nivelRelevante[0];
+            } else if (seg + 1 >= nRelevantes) {
+                cheio[j] = nivelRelevante[nRelevantes - 1];
+            } else {
+                const float t = (x - posicaoRelevante[seg]) /
+                                std::max(posicaoRelevante[seg + 1] - posicaoRelevante[seg], 1e-6f);
+                cheio[j] = nivelRelevante[seg] + (nivelRelevante[seg + 1] - nivelRelevante[seg]) * t;
+            }
+        }
     }
     fftwf_execute_r2r(planos->cepstro, cheio, cep);
 
@@ -641,7 +657,8 @@ void EsticadorAudio::Dados::sintetizarQuadro(std::int64_t centroEntrada, int des
                 const double k = double(j) * kDecimacaoEnvelope;
                 const float desejado = envelopeEm(k * passoDesejado);
                 const float origem = envelopeEm(k * passoFonte);
-                ganhoDecimado[j] = std::min(desejado / std::max(origem, 1e-30f), kGanhoFormanteMaximo);
+                ganhoDecimado[j] = std::clamp(desejado / std::max(origem, 1e-30f),
+                                              1.0f / kGanhoFormanteMaximo, kGanhoFormanteMaximo);
             }
             for (int j = 0; j + 1 < nEnvelope; ++j) {
                 const float a = ganhoDecimado[j];
@@ -748,6 +765,8 @@ bool EsticadorAudio::configurar(int canais, int bloco, int intervalo)
     e.rotacao.reserve(e.nBins);
     e.tonal.reserve(e.nBins);
     e.ganhoDecimado.assign(e.nEnvelope, 1.0f);
+    e.posicaoRelevante.assign(e.nBins, 0.0f);
+    e.nivelRelevante.assign(e.nBins, 0.0f);
     for (int c = 0; c < canais; ++c) {
         e.entrada[c].assign(e.manterEntrada + 8192, 0.0f);
         e.acumulado[c].assign(bloco + intervalo + 2048, 0.0f);

@@ -195,20 +195,30 @@ private slots:
 
     // A mesma correção de fase nos dois canais: a diferença de fase e a razão
     // de nível entre eles sobrevivem à transposição e ao esticamento.
+    void imagemEstereo_data()
+    {
+        QTest::addColumn<double>("fase");
+        QTest::addColumn<double>("nivelDireita");
+        QTest::newRow("adiantada, mais baixa") << 1.0 << 0.25;
+        QTest::newRow("oposicao de fase") << 3.141592653589793 << 0.4;
+        QTest::newRow("atrasada, mesmo nivel") << -2.0 << 0.5;
+    }
+
     void imagemEstereo()
     {
+        QFETCH(double, fase);
+        QFETCH(double, nivelDireita);
         EsticadorAudio e;
         configurar(e, 3, true);
         const double razao = 1.25;
         const long saida = 2 * kTaxa;
-        const double fase = 1.0;  // radianos, direita adiantada
-        const Estereo in = senoide(330.0, 0.5, static_cast<long>(saida * razao) + 1, fase, 0.25);
+        const Estereo in = senoide(330.0, 0.5, static_cast<long>(saida * razao) + 1, fase, nivelDireita);
         const Estereo out = esticar(e, in, razao, saida, 777);
         const double f = 330.0 * std::pow(2.0, 3 / 12.0);
         const int ini = saida - kTaxa / 2;
         const auto l = analise::ajustarSenoide(out.l.data() + ini, kTaxa / 2, kTaxa, f);
         const auto r = analise::ajustarSenoide(out.r.data() + ini, kTaxa / 2, kTaxa, f);
-        QVERIFY2(std::abs(analise::emDb(r.amplitude / l.amplitude) - analise::emDb(0.5)) < 0.2,
+        QVERIFY2(std::abs(analise::emDb(r.amplitude / l.amplitude) - analise::emDb(nivelDireita / 0.5)) < 0.2,
                  qPrintable(QString::number(r.amplitude / l.amplitude)));
         // A direita segue adiantada da mesma fase.
         const double dif = std::remainder(r.fase - l.fase - fase, analise::kDoisPi);

@@ -429,6 +429,49 @@ private slots:
         QCOMPARE(g_alocacoes.load(), 0L);
     }
 
+    // Sinais extremos (quadrada em escala cheia, DC, silêncio e rajada, ruído)
+    // com ajustes e blocos sorteados: a saída fica finita e limitada. As fases
+    // livres do vocoder sobem o fator de crista (ruído e quadrada chegam a 2-3x
+    // o pico de entrada); o limite pega ganhos descontrolados, não isso.
+    void sinaisExtremosFicamLimitados()
+    {
+        std::mt19937 sorteio(5);
+        std::uniform_int_distribution<int> tamanho(1, 2048), semitom(-6, 6), tipo(0, 3);
+        std::uniform_real_distribution<double> razao(0.25, 4.0), ruido(-1.0, 1.0);
+        ProcessadorTempoPitch p(kTaxa);
+        std::vector<float> in(2 * 8192), out(2 * 2048);
+        long t = 0;
+        double pior = 0;
+        for (int trecho = 0; trecho < 12; ++trecho) {
+            const double r = razao(sorteio);
+            p.configurar(semitom(sorteio), trecho % 2 == 0, r);
+            const int forma = tipo(sorteio);
+            for (int b = 0; b < 60; ++b) {
+                const int qs = tamanho(sorteio);
+                const int qe = std::min(8192, static_cast<int>(std::lround(qs * r)));
+                for (int i = 0; i < qe; ++i, ++t) {
+                    float v = 0.0f;
+                    switch (forma) {
+                    case 0: v = (t / 55) % 2 ? 1.0f : -1.0f; break;
+                    case 1: v = 0.8f; break;
+                    case 2: v = (t / 20000) % 2 ? static_cast<float>(ruido(sorteio)) : 0.0f; break;
+                    default: v = static_cast<float>(ruido(sorteio)); break;
+                    }
+                    in[2 * i] = v;
+                    in[2 * i + 1] = -v;
+                }
+                if (b == 30)
+                    p.definirPreservarFormantes(trecho % 2 != 0);
+                p.processar(in.data(), qe, out.data(), qs);
+                for (int i = 0; i < 2 * qs; ++i) {
+                    QVERIFY(std::isfinite(out[i]));
+                    pior = std::max(pior, double(std::abs(out[i])));
+                }
+            }
+        }
+        QVERIFY2(pior < 4.0, qPrintable(QString::number(pior)));
+    }
+
     // qe = 0 ainda entrega qs quadros: o que o esticador tinha pendente.
     void semEntradaEntregaOPendente()
     {

@@ -148,6 +148,8 @@ struct EsticadorAudio::Dados {
     std::vector<Complexo> rotacao;
     std::vector<char> tonal;     // pico com frequência de fase e de magnitude concordes
     std::vector<float> ganhoDecimado;
+    std::vector<int> escalaIndice;    // bin de entrada (parte inteira) de k / alfa
+    std::vector<float> escalaFracao;  // e a parte fracionária
     std::vector<float> posicaoRelevante;  // picos que formam o envelope (bins decimados)
     std::vector<float> nivelRelevante;    // e seus níveis (log da magnitude)
 
@@ -177,6 +179,7 @@ struct EsticadorAudio::Dados {
     Complexo lerBin(const Complexo* x, int k) const;
     bool transporNada() const { return std::abs(alfa - 1.0) <= 1e-12; }
     void sintetizarTransposto(int nPicos);
+    void prepararEscala();
     void transladar(int ini, int fim, double desloc, double menorFonte, double maiorFonte, Complexo r);
 };
 
@@ -240,6 +243,22 @@ float EsticadorAudio::Dados::envelopeEm(double bin) const
     return envelope[i] + (envelope[i + 1] - envelope[i]) * f;
 }
 
+void EsticadorAudio::Dados::prepararEscala()
+{
+    // Mapa fixo da escala (fonte = destino / alfa), feito uma vez por ajuste.
+    for (int k = 0; k < nBins; ++k) {
+        const double u = k / alfa;
+        int i0 = std::min(static_cast<int>(u), nBins - 1);
+        float f = static_cast<float>(u - i0);
+        if (i0 >= nBins - 1) {
+            i0 = nBins - 2;
+            f = u >= nBins - 1 ? 1.0f : f;
+        }
+        escalaIndice[k] = i0;
+        escalaFracao[k] = std::clamp(f, 0.0f, 1.0f);
+    }
+}
+
 void EsticadorAudio::Dados::sintetizarTransposto(int nPicos)
 {
     // Perto de um pico senoidal (±kZonaTranslacao bins) a região é transladada
@@ -250,6 +269,10 @@ void EsticadorAudio::Dados::sintetizarTransposto(int nPicos)
     constexpr double kZonaTranslacao = 8.0;
     constexpr double kZonaTransicao = 16.0;
     const double inverso = 1.0 / alfa;
+    // Escalar o eixo de frequência por alfa espalha a mesma potência por alfa
+    // vezes mais bins: o fator 1/sqrt(alfa) mantém o nível do ruído, como numa
+    // reamostragem (uma senoide transladada não passa por aqui).
+    const float ganhoEscala = static_cast<float>(1.0 / std::sqrt(alfa));
     const Complexo* const xs[2] = {espectro[0].get(), espectro[1].get()};
     Complexo* const ys[2] = {saidaEsp[0].get(), saidaEsp[1].get()};
     for (int i = 0; i < nPicos; ++i) {
@@ -261,47 +284,65 @@ void EsticadorAudio::Dados::sintetizarTransposto(int nPicos)
         const double maiorFonte = limites[i + 1] - 1;
         const Complexo r = rotacao[i];
 
-        // Trecho de translação pura, com os pesos cúbicos fixos.
-        int tIni = fim;
-        int tFim = fim;
-        if (tonal[i]) {
-            tIni = std::clamp(static_cast<int>(std::ceil(binSaida - kZonaTranslacao)), ini, fim);
-            tFim = std::clamp(static_cast<int>(std::floor(binSaida + kZonaTranslacao)) + 1, tIni, fim);
-        }
-        for (int k = ini; k < fim; ++k) {
-            if (k == tIni && tIni < tFim) {
-                transladar(tIni, tFim, bin - binSaida, menorFonte, maiorFonte, r);
-                k = tFim - 1;
-                continue;
-            }
-            double u;
-            if (tonal[i]) {
-                const double d = k - binSaida;
-                const double ad = std::abs(d);
-                double escala = inverso;
-                if (ad < kZonaTransicao)
-                    escala = 1.0 + (inverso - 1.0) * (ad - kZonaTranslacao) / (kZonaTransicao - kZonaTranslacao);
-                u = bin + d * escala;
-            } else {
-                u = k * inverso;
-            }
-            if (u < menorFonte || u > maiorFonte + 1.0) {
-                for (int c = 0; c < canais; ++c)
-                    ys[c][k] = {0.0f, 0.0f};
-                continue;
-            }
-            const int i0 = static_cast<int>(u);
-            const float f = static_cast<float>(u - i0);
-            const Complexo w0{r.re * (1.0f - f), r.im * (1.0f - f)};
-            const Complexo w1{r.re * f, r.im * f};
-            const int i1 = std::min(i0 + 1, nBins - 1);
+        // Escala pura pelo mapa pronto (ruído, e longe do pico senoidal).
+        auto escalar = [&](int de, int ate) {
+            const Complexo w{r.re * ganhoEscala, r.im * ganhoEscala};
+            const int* indice = escalaIndice.data();
+            const float* fracao = escalaFracao.data();
             for (int c = 0; c < canais; ++c) {
-                const Complexo a = xs[c][i0];
-                const Complexo b = xs[c][i1];
-                ys[c][k] = {w0.re * a.re - w0.im * a.im + w1.re * b.re - w1.im * b.im,
-                            w0.re * a.im + w0.im * a.re + w1.re * b.im + w1.im * b.re};
+                const Complexo* x = xs[c];
+                Complexo* y = ys[c];
+                for (int k = de; k < ate; ++k) {
+                    const Complexo a = x[indice[k]];
+                    const Complexo b = x[indice[k] + 1];
+                    const float f = fracao[k];
+                    const float re = a.re + (b.re - a.re) * f;
+                    const float im = a.im + (b.im - a.im) * f;
+                    y[k] = {w.re * re - w.im * im, w.re * im + w.im * re};
+                }
             }
+        };
+        if (!tonal[i]) {
+            escalar(ini, fim);
+            continue;
         }
+        // Da translação à escala: posição e ganho mudam juntos, sem degrau.
+        auto transicao = [&](int de, int ate) {
+            for (int k = de; k < ate; ++k) {
+                const double d = k - binSaida;
+                const double t = std::clamp(
+                    (std::abs(d) - kZonaTranslacao) / (kZonaTransicao - kZonaTranslacao), 0.0, 1.0);
+                const double u = bin + d * (1.0 + (inverso - 1.0) * t);
+                if (u < menorFonte || u > maiorFonte + 1.0) {
+                    for (int c = 0; c < canais; ++c)
+                        ys[c][k] = {0.0f, 0.0f};
+                    continue;
+                }
+                const float ganho = 1.0f + (ganhoEscala - 1.0f) * static_cast<float>(t);
+                const int i0 = static_cast<int>(u);
+                const float f = static_cast<float>(u - i0);
+                const Complexo w0{r.re * (1.0f - f) * ganho, r.im * (1.0f - f) * ganho};
+                const Complexo w1{r.re * f * ganho, r.im * f * ganho};
+                const int i1 = std::min(i0 + 1, nBins - 1);
+                for (int c = 0; c < canais; ++c) {
+                    const Complexo a = xs[c][i0];
+                    const Complexo b = xs[c][i1];
+                    ys[c][k] = {w0.re * a.re - w0.im * a.im + w1.re * b.re - w1.im * b.im,
+                                w0.re * a.im + w0.im * a.re + w1.re * b.im + w1.im * b.re};
+                }
+            }
+        };
+        // Zonas: escala | transição | translação com pesos cúbicos fixos | transição | escala.
+        const int tIni = std::clamp(static_cast<int>(std::ceil(binSaida - kZonaTranslacao)), ini, fim);
+        const int tFim = std::clamp(static_cast<int>(std::floor(binSaida + kZonaTranslacao)) + 1, tIni, fim);
+        const int eIni = std::clamp(static_cast<int>(std::ceil(binSaida - kZonaTransicao)), ini, tIni);
+        const int eFim = std::clamp(static_cast<int>(std::floor(binSaida + kZonaTransicao)) + 1, tFim, fim);
+        escalar(ini, eIni);
+        transicao(eIni, tIni);
+        if (tIni < tFim)
+            transladar(tIni, tFim, bin - binSaida, menorFonte, maiorFonte, r);
+        transicao(tFim, eFim);
+        escalar(eFim, fim);
     }
     // Bins acima de alfa * Nyquist (transposição para baixo) ficam vazios.
     const int topo = std::clamp(static_cast<int>(std::ceil(alfa * limites[nPicos])), 0, nBins);
@@ -590,13 +631,16 @@ void EsticadorAudio::Dados::sintetizarQuadro(std::int64_t centroEntrada, int des
             }
             binPico[i] = bin;
             // Senoide de verdade: a posição pela fase concorda com a posição
-            // pela forma do lóbulo (parábola na potência). Ruído discorda.
+            // pela forma do lóbulo (parábola na potência), e a 2 bins do bloco
+            // o lóbulo já caiu mais de 15 dB. Ruído falha em um dos dois.
             {
                 const float a = k > 0 ? p[k - 1] : p[k + 1];
                 const float c = k + 1 < nBins ? p[k + 1] : p[k - 1];
                 const float den = 2.0f * (2.0f * p[k] - a - c);
                 const double porMagnitude = k + (den > 0.0f ? (c - a) / den : 0.0f);
-                tonal[i] = std::abs(porMagnitude - bin) < 0.3;
+                const float borda = std::max(k >= kVizinhancaPico ? p[k - kVizinhancaPico] : 0.0f,
+                                             k + kVizinhancaPico < nBins ? p[k + kVizinhancaPico] : 0.0f);
+                tonal[i] = std::abs(porMagnitude - bin) < 0.3 && borda < 0.03f * p[k];
             }
             const double binSaida = alfa * bin;
             const int q = std::clamp(static_cast<int>(std::lround(binSaida)), 0, nBins - 1);
@@ -765,6 +809,9 @@ bool EsticadorAudio::configurar(int canais, int bloco, int intervalo)
     e.rotacao.reserve(e.nBins);
     e.tonal.reserve(e.nBins);
     e.ganhoDecimado.assign(e.nEnvelope, 1.0f);
+    e.escalaIndice.assign(e.nBins, 0);
+    e.escalaFracao.assign(e.nBins, 0.0f);
+    e.prepararEscala();
     e.posicaoRelevante.assign(e.nBins, 0.0f);
     e.nivelRelevante.assign(e.nBins, 0.0f);
     for (int c = 0; c < canais; ++c) {
@@ -785,6 +832,8 @@ void EsticadorAudio::reiniciar()
 void EsticadorAudio::definirTransposicaoSemitons(double semitons)
 {
     d->alfa = std::pow(2.0, semitons / 12.0);
+    if (d->canais > 0)
+        d->prepararEscala();
 }
 
 void EsticadorAudio::definirFatorFormantes(double fator, bool compensarPitch)

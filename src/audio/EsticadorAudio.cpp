@@ -23,8 +23,9 @@ constexpr int kPreenchimento = 2;
 // Vizinhança de um pico em bins preenchidos (±2 bins do bloco): os lóbulos
 // laterais da Hann nunca são máximos nela, então giram junto com o seu lóbulo.
 constexpr int kVizinhancaPico = 4;
-// O envelope espectral é estimado sobre bins agrupados de 4 em 4.
-constexpr int kDecimacaoEnvelope = 4;
+// O envelope espectral é estimado sobre bins agrupados de 8 em 8 (33 Hz com o
+// bloco de 0,12 s: bem mais fino que qualquer formante).
+constexpr int kDecimacaoEnvelope = 8;
 // Limite da correção de formantes (±30 dB): nem infla ruído de vales nem apaga
 // um parcial que caiu num vale do envelope.
 constexpr float kGanhoFormanteMaximo = 32.0f;
@@ -415,7 +416,7 @@ void EsticadorAudio::Dados::estimarEnvelope(float maximo)
     float* cep = envelopeB.get();
     const float piso = maximo * 1e-12f + 1e-30f;
     const float* p = potencia.data();
-    // Cada bin decimado guarda o máximo da sua célula de 4 bins.
+    // Cada bin decimado guarda o máximo da sua célula.
     for (int j = 0; j < nEnvelope; ++j) {
         const int k = j * kDecimacaoEnvelope;
         float soma = 0.0f;
@@ -459,7 +460,7 @@ void EsticadorAudio::Dados::estimarEnvelope(float maximo)
     const int nPicos = static_cast<int>(picos.size());
     const int janela = periodo > 0.0 ? std::max(kVizinhancaPico, static_cast<int>(0.6 * m / periodo))
                                      : 2 * kVizinhancaPico;
-    constexpr float kQuedaRelevante = 2.302585f;  // 20 dB, em neper de magnitude
+    constexpr float kQuedaRelevante = 0.01f;  // 20 dB, em potência
     int nRelevantes = 0;
     for (int i = 0, ini = 0, fim = 0; i < nPicos; ++i) {
         while (picos[ini] < picos[i] - janela)
@@ -469,10 +470,9 @@ void EsticadorAudio::Dados::estimarEnvelope(float maximo)
         float maior = 0.0f;
         for (int t = ini; t <= fim; ++t)
             maior = std::max(maior, p[picos[t]]);
-        const float nivel = 0.5f * std::log(p[picos[i]] + piso);
-        if (nivel >= 0.5f * std::log(maior + piso) - kQuedaRelevante) {
+        if (p[picos[i]] >= kQuedaRelevante * maior) {
             posicaoRelevante[nRelevantes] = static_cast<float>(picos[i]) / kDecimacaoEnvelope;
-            nivelRelevante[nRelevantes] = nivel;
+            nivelRelevante[nRelevantes] = 0.5f * std::log(p[picos[i]] + piso);
             ++nRelevantes;
         }
     }

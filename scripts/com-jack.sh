@@ -43,6 +43,11 @@ for _ in $(seq 1 30); do
   kill "$pid_jack" 2>/dev/null || true
   wait "$pid_jack" 2>/dev/null || true
   grep -q "Too many servers" "$tmp/jackd.log" || break
+  # Um servidor de nome único que morreu sem sair direito deixa sua vaga no registro
+  # do JACK para sempre. Sem nenhum jackd vivo na máquina, o registro só guarda mortos.
+  if ! pgrep -x jackd >/dev/null && ! pgrep -x jackdmp >/dev/null; then
+    rm -f /dev/shm/jack-shm-registry
+  fi
   sleep 2
 done
 if [ $iniciou -ne 1 ]; then cat "$tmp/jackd.log"; echo "jackd não iniciou"; exit 1; fi

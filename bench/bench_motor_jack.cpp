@@ -1,0 +1,226 @@
+// O motor inteiro no servidor JACK dummy (rode com scripts/com-jack.sh): 8, 16, 24 e
+// 32 stems estéreo de 3 minutos a 48 kHz, andamento 0,9 com +2 semitons e
+// formantes (o caso comum mais pesado), cada configuração por 60 s com o cache
+// frio. Mede a parte de um núcleo que a thread dos produtores ocupa, a da thread
+// de reprodução (turno de mixagem, leitores e posição), os subfluxos do stream e o
+// tempo do início até o primeiro bloco audível.
+//
+//   bench_motor_jack [--segundos N] [--stems 8,16,24,32]
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <pthread.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "audio/ArquivoAudioCache.h"
+#include "audio/BusMasterAudio.h"
+#include "audio/CacheAudio.h"
+#include "audio/ParametrosAudio.h"
+#include "audio/SaidaAsio.h"
+#include "audio/SaidaAudioTrack.h"
+#include "playback/LeitorAudioCache.h"
+
+namespace {
+
+constexpr int taxa = 48000;
+constexpr int segundosStem = 180;
+constexpr double razao = 0.9;
+constexpr int semitons = 2;
+
+QAudioFormat formatoMotor()
+{
+    QAudioFormat formato;
+    formato.setSampleRate(taxa);
+    formato.setChannelCount(2);
+    formato.setSampleFormat(QAudioFormat::Float);
+    return formato;
+}
+
+ParametrosAudio parametrosJack()
+{
+    ParametrosAudio p;
+    p.driver = QStringLiteral("system");
+    p.taxa = taxa;
+    p.buffer = 256;
+    p.stereo = {0, 2, 4, 6};
+    return p;
+}
+
+bool rodar(const QString& programa, const QStringList& argumentos)
+{
+    QProcess processo;
+    processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    processo.start(programa, argumentos);
+    return processo.waitForFinished(-1) && processo.exitStatus() == QProcess::NormalExit && processo.exitCode() == 0;
+}
+
+// Um WAV de 3 min (ruído rosa com um tom, como uma mixagem cheia) copiado para
+// cada stem: cada cópia é outra entrada do cache e outra decodificação.
+bool gerarStems(const QDir& pasta, int quantidade, QStringList& caminhos)
+{
+    const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
+    if (sox.isEmpty()) {
+        std::fprintf(stderr, "o sox é necessário: bash scripts/dependencias.sh\n");
+        return false;
+    }
+    const QString base = pasta.filePath(QStringLiteral("base.wav"));
+    if (!rodar(sox, {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(taxa), QStringLiteral("-b"),
+                     QStringLiteral("16"), QStringLiteral("-c"), QStringLiteral("2"), base, QStringLiteral("synth"),
+                     QString::number(segundosStem), QStringLiteral("pinknoise"), QStringLiteral("sine"),
+                     QStringLiteral("440"), QStringLiteral("vol"), QStringLiteral("0.3")}))
+        return false;
+    for (int i = 0; i < quantidade; ++i) {
+        const QString copia = pasta.filePath(QStringLiteral("stem-%1.wav").arg(i));
+        if (!QFile::copy(base, copia))
+            return false;
+        caminhos.append(copia);
+    }
+    return true;
+}
+
+double segundosCpu(clockid_t relogio)
+{
+    timespec ts{};
+    clock_gettime(relogio, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+struct Resultado
+{
+    int stems = 0;
+    double produtores = 0;  // fração de um núcleo
+    double reproducao = 0;  // idem
+    quint64 subfluxos = 0;
+    double primeiroBlocoMs = -1;
+    int avisos = 0;
+};
+
+Resultado medir(CacheAudio& cache, const QStringList& caminhos, int stems, int segundos)
+{
+    Resultado r;
+    r.stems = stems;
+    // Cache frio: nenhuma entrada, nenhum arquivo decodificado.
+    cache.limpar();
+
+    pthread_t threadProdutores{};
+    QMetaObject::invokeMethod(cache.contextoProdutor(), [&] { threadProdutores = pthread_self(); },
+                              Qt::BlockingQueuedConnection);
+    clockid_t relogioProdutores{};
+    clockid_t relogioReproducao{};
+    pthread_getcpuclockid(threadProdutores, &relogioProdutores);
+    pthread_getcpuclockid(pthread_self(), &relogioReproducao);
+
+    auto asio = std::make_shared<SaidaAsio>();
+    QString erro;
+    if (!asio->abrir(parametrosJack(), &erro)) {
+        std::fprintf(stderr, "saída: %s\n", qPrintable(erro));
+        return r;
+    }
+
+    QElapsedTimer relogio;
+    relogio.start();
+    auto bus = std::make_unique<BusMasterAudio>(0, 0, parametrosJack(), QStringLiteral("none"), QStringLiteral("none"),
+                                                nullptr, asio);
+    QObject::connect(bus.get(), &BusMasterAudio::aviso, bus.get(), [&](const QString& texto) {
+        ++r.avisos;
+        std::fprintf(stderr, "  aviso: %s\n", qPrintable(texto));
+    });
+    bus->iniciarPosicao();
+    bus->definirAndamento(120.0 * razao);
+    bus->definirCompasso(QStringLiteral("4/4"));
+    bus->definirPosicaoInicial(0, 0, 0.0);
+    QList<LeitorAudioCache*> leitores;
+    for (int i = 0; i < stems; ++i) {
+        auto* leitor = new LeitorAudioCache(cache.obterArquivo(caminhos.at(i), formatoMotor()), bus.get(), i, 0,
+                                            cache.contextoProdutor(), nullptr);
+        QObject::connect(bus.get(), &BusMasterAudio::espacoDisponivel, leitor, [leitor] { leitor->alimentarBus(); });
+        leitor->definirRazaoTempo(razao);
+        leitor->definirSemitons(semitons);
+        leitor->definirPreservarFormantes(true);
+        // Volume baixo: a soma de 32 stems não satura.
+        auto* saida = new SaidaAudioTrack(-300, leitor, bus->formato());
+        bus->registrarTrack(i, QStringLiteral("stereo:%1").arg(2 * (i % 4)), saida);
+        leitores.append(leitor);
+    }
+    for (LeitorAudioCache* leitor : leitores)
+        leitor->iniciarLeitura();
+    bus->iniciarMixagem();
+
+    QTimer sonda;
+    sonda.setInterval(1);
+    QObject::connect(&sonda, &QTimer::timeout, [&] {
+        if (r.primeiroBlocoMs < 0 && asio->quadroReproduzido() > 0)
+            r.primeiroBlocoMs = double(relogio.nsecsElapsed()) / 1e6;
+    });
+    sonda.start();
+    // A medida de CPU começa com o primeiro bloco audível: o regime.
+    while (r.primeiroBlocoMs < 0 && relogio.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double produtoresAntes = segundosCpu(relogioProdutores);
+    const double reproducaoAntes = segundosCpu(relogioReproducao);
+    QElapsedTimer regime;
+    regime.start();
+    while (regime.elapsed() < qint64(segundos) * 1000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double decorrido = double(regime.nsecsElapsed()) * 1e-9;
+    r.produtores = (segundosCpu(relogioProdutores) - produtoresAntes) / decorrido;
+    r.reproducao = (segundosCpu(relogioReproducao) - reproducaoAntes) / decorrido;
+    r.subfluxos = asio->subfluxos();
+
+    qDeleteAll(leitores);
+    bus->parar();
+    bus.reset();
+    asio->fechar();
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int segundos = 60;
+    QList<int> configuracoes{8, 16, 24, 32};
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args.at(i) == QStringLiteral("--segundos"))
+            segundos = std::max(1, args.at(i + 1).toInt());
+        if (args.at(i) == QStringLiteral("--stems")) {
+            configuracoes.clear();
+            for (const QString& n : args.at(i + 1).split(QLatin1Char(',')))
+                configuracoes.append(std::max(1, n.toInt()));
+        }
+    }
+
+    QTemporaryDir pasta;
+    QStringList caminhos;
+    const int maximo = *std::max_element(configuracoes.cbegin(), configuracoes.cend());
+    if (!pasta.isValid() || !gerarStems(QDir(pasta.path()), maximo, caminhos))
+        return 1;
+
+    CacheAudio cache;
+    std::printf("Motor inteiro no JACK dummy: razão %.2f, %+d semitons, formantes, %d s por configuração\n", razao,
+                semitons, segundos);
+    std::printf("%6s %12s %12s %10s %16s %7s\n", "stems", "produtores", "reprodução", "subfluxos", "1º bloco (ms)",
+                "avisos");
+    for (const int stems : configuracoes) {
+        const Resultado r = medir(cache, caminhos, stems, segundos);
+        std::printf("%6d %11.1f%% %11.1f%% %10llu %16.1f %7d\n", r.stems, 100 * r.produtores, 100 * r.reproducao,
+                    static_cast<unsigned long long>(r.subfluxos), r.primeiroBlocoMs, r.avisos);
+        std::fflush(stdout);
+    }
+    cache.limpar();
+    return 0;
+}

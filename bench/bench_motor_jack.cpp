@@ -2,13 +2,16 @@
 // 32 stems estéreo de 3 minutos a 48 kHz, andamento 0,9 com +2 semitons e
 // formantes (o caso comum mais pesado), cada configuração por 60 s com o cache
 // frio. Mede a parte de um núcleo que a thread dos produtores ocupa, a da thread
-// de reprodução (turno de mixagem, leitores e posição), os subfluxos do stream e o
+// de reprodução (turno de mixagem, leitores e posição), os subfluxos do stream, o
+// menor enchimento do anel em regime (em quadros: perto de zero é falta de áudio do
+// motor; cheio com subfluxos é atraso do próprio servidor dummy sem tempo real) e o
 // tempo do início até o primeiro bloco audível.
 //
 //   bench_motor_jack [--segundos N] [--stems 8,16,24,32]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -103,8 +107,8 @@ struct Resultado
     double produtores = 0;  // fração de um núcleo
     double reproducao = 0;  // idem
     quint64 subfluxos = 0;
+    int menorAnel = std::numeric_limits<int>::max();
     double primeiroBlocoMs = -1;
-    int avisos = 0;
 };
 
 Resultado medir(CacheAudio& cache, const QStringList& caminhos, int stems, int segundos)
@@ -134,7 +138,7 @@ Resultado medir(CacheAudio& cache, const QStringList& caminhos, int stems, int s
     auto bus = std::make_unique<BusMasterAudio>(0, 0, parametrosJack(), QStringLiteral("none"), QStringLiteral("none"),
                                                 nullptr, asio);
     QObject::connect(bus.get(), &BusMasterAudio::aviso, bus.get(), [&](const QString& texto) {
-        ++r.avisos;
+        // O aviso de falta de áudio vem uma vez por execução; os subfluxos são contados à parte.
         std::fprintf(stderr, "  aviso: %s\n", qPrintable(texto));
     });
     bus->iniciarPosicao();
@@ -158,22 +162,42 @@ Resultado medir(CacheAudio& cache, const QStringList& caminhos, int stems, int s
         leitor->iniciarLeitura();
     bus->iniciarMixagem();
 
+    // Amostra o anel a cada 2 ms: o primeiro bloco audível e o menor enchimento
+    // depois dele (anel cheio com subfluxo contado = atraso do servidor, não do motor).
     QTimer sonda;
-    sonda.setInterval(1);
+    sonda.setInterval(2);
+    sonda.setTimerType(Qt::PreciseTimer);
     QObject::connect(&sonda, &QTimer::timeout, [&] {
-        if (r.primeiroBlocoMs < 0 && asio->quadroReproduzido() > 0)
+        if (asio->quadroReproduzido() == 0)
+            return;
+        if (r.primeiroBlocoMs < 0)
             r.primeiroBlocoMs = double(relogio.nsecsElapsed()) / 1e6;
+        else
+            r.menorAnel = std::min(r.menorAnel, asio->quadrosEnfileirados());
     });
     sonda.start();
+    QEventLoop laco;
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, &laco, &QEventLoop::quit);
+    QTimer espera;
+    espera.setInterval(5);
+    QObject::connect(&espera, &QTimer::timeout, &laco, [&] {
+        if (r.primeiroBlocoMs >= 0)
+            laco.quit();
+    });
+    espera.start();
+    limite.start(60000);
+    laco.exec();
+    espera.stop();
+
     // A medida de CPU começa com o primeiro bloco audível: o regime.
-    while (r.primeiroBlocoMs < 0 && relogio.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const double produtoresAntes = segundosCpu(relogioProdutores);
     const double reproducaoAntes = segundosCpu(relogioReproducao);
     QElapsedTimer regime;
     regime.start();
-    while (regime.elapsed() < qint64(segundos) * 1000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    limite.start(segundos * 1000);
+    laco.exec();
     const double decorrido = double(regime.nsecsElapsed()) * 1e-9;
     r.produtores = (segundosCpu(relogioProdutores) - produtoresAntes) / decorrido;
     r.reproducao = (segundosCpu(relogioReproducao) - reproducaoAntes) / decorrido;
@@ -213,12 +237,12 @@ int main(int argc, char** argv)
     CacheAudio cache;
     std::printf("Motor inteiro no JACK dummy: razão %.2f, %+d semitons, formantes, %d s por configuração\n", razao,
                 semitons, segundos);
-    std::printf("%6s %12s %12s %10s %16s %7s\n", "stems", "produtores", "reprodução", "subfluxos", "1º bloco (ms)",
-                "avisos");
+    std::printf("%6s %12s %12s %10s %12s %16s\n", "stems", "produtores", "reprodução", "subfluxos", "menor anel",
+                "1º bloco (ms)");
     for (const int stems : configuracoes) {
         const Resultado r = medir(cache, caminhos, stems, segundos);
-        std::printf("%6d %11.1f%% %11.1f%% %10llu %16.1f %7d\n", r.stems, 100 * r.produtores, 100 * r.reproducao,
-                    static_cast<unsigned long long>(r.subfluxos), r.primeiroBlocoMs, r.avisos);
+        std::printf("%6d %11.1f%% %11.1f%% %10llu %12d %16.1f\n", r.stems, 100 * r.produtores, 100 * r.reproducao,
+                    static_cast<unsigned long long>(r.subfluxos), r.menorAnel, r.primeiroBlocoMs);
         std::fflush(stdout);
     }
     cache.limpar();

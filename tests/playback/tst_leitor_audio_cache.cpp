@@ -258,25 +258,31 @@ void TstLeitorAudioCache::atrasoLimitado()
 void TstLeitorAudioCache::pendenteEBlocosPorPedido_data()
 {
     QTest::addColumn<int>("taxa");
-    QTest::addColumn<qint64>("quadrosEntregues");
+    QTest::addColumn<qint64>("primeiroPedido");
+    QTest::addColumn<qint64>("cheio");
     // 120 ms a 48 kHz são 5760 quadros: o terceiro bloco de 2048 passa do limite.
-    QTest::newRow("48 kHz") << 48000 << qint64(3 * 2048);
-    // 120 ms a 192 kHz são 23040 quadros, mais que 8 blocos: para em 8.
-    QTest::newRow("192 kHz") << 192000 << qint64(8 * 2048);
+    QTest::newRow("48 kHz") << 48000 << qint64(3 * 2048) << qint64(3 * 2048);
+    // 120 ms a 192 kHz são 23040 quadros: o primeiro pedido para em 8 blocos e o
+    // segundo completa até passar do limite (12 blocos).
+    QTest::newRow("192 kHz") << 192000 << qint64(8 * 2048) << qint64(12 * 2048);
 }
 
 void TstLeitorAudioCache::pendenteEBlocosPorPedido()
 {
     QFETCH(int, taxa);
-    QFETCH(qint64, quadrosEntregues);
+    QFETCH(qint64, primeiroPedido);
+    QFETCH(qint64, cheio);
     Montagem montagem(taxa);
     LeitorAudioCache* leitor = montagem.novoLeitor(entradaIndexada(100, taxa), 0, QStringLiteral("stereo:2"), 0, contexto);
     leitor->definirAtraso(1000); // silêncio do atraso: pronto na hora, sem esperar o produtor
     leitor->iniciarLeitura();
-    QCOMPARE(montagem.bus->bytesNaFila(0), quadrosEntregues * bytesPorQuadro);
-    // Com a fila do bus cheia, um novo pedido não entrega nada.
+    QCOMPARE(montagem.bus->bytesNaFila(0), primeiroPedido * bytesPorQuadro);
     leitor->alimentarBus();
-    QCOMPARE(montagem.bus->bytesNaFila(0), quadrosEntregues * bytesPorQuadro);
+    QCOMPARE(montagem.bus->bytesNaFila(0), cheio * bytesPorQuadro);
+    // Com 120 ms pendentes no bus, um novo pedido não entrega nada.
+    leitor->alimentarBus();
+    QCOMPARE(montagem.bus->bytesNaFila(0), cheio * bytesPorQuadro);
+    QCOMPARE(leitor->silencioRestante(), qint64(taxa) - cheio);
 }
 
 void TstLeitorAudioCache::duracaoDaMusicaPelaMaiorTrack()

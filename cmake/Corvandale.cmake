@@ -26,9 +26,12 @@ function(corvandale_biblioteca alvo)
   corvandale_avisos(${alvo})
 endfunction()
 
-# corvandale_teste(<nome> FONTES <arquivos...> LIBS <bibliotecas...> [TIMEOUT s] [SERIAL])
+# corvandale_teste(<nome> FONTES <arquivos...> LIBS <bibliotecas...> [TIMEOUT s] [SERIAL] [JACK])
+# JACK (implícito quando o teste liga a libjack): o teste usa o servidor JACK dos
+# testes e não roda junto com outro que também usa; um cliente lento atrasa o grafo
+# inteiro e estragaria gravações que comparamos amostra a amostra.
 function(corvandale_teste nome)
-  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "FONTES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL;JACK" "TIMEOUT" "FONTES;LIBS" ${ARGN})
   add_executable(${nome} ${ARG_FONTES})
   target_link_libraries(${nome} PRIVATE Qt6::Test ${ARG_LIBS})
   target_include_directories(${nome} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -40,6 +43,9 @@ function(corvandale_teste nome)
   set_tests_properties(${nome} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   if(ARG_SERIAL)
     set_tests_properties(${nome} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  if(ARG_JACK OR "PkgConfig::JACK" IN_LIST ARG_LIBS)
+    set_tests_properties(${nome} PROPERTIES RESOURCE_LOCK servidor_jack)
   endif()
 endfunction()
 

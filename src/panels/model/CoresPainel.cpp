@@ -1,0 +1,46 @@
+#include "panels/model/CoresPainel.h"
+
+namespace {
+
+QColor opaca(const QColor& cor)
+{
+    QColor rgb = cor.toRgb();
+    rgb.setAlpha(255);
+    return rgb;
+}
+
+int misturarCanal(int a, int b, double t)
+{
+    const double c = a * (1.0 - t) + b * t;
+    return static_cast<int>(c >= 0.0 ? c + 0.5 : c - 0.5);
+}
+
+} // namespace
+
+QColor corBrancaPainel()
+{
+    return QColor(QStringLiteral("#ffffff"));
+}
+
+QColor misturarCor(const QColor& cor, const QColor& alvo, double percentual)
+{
+    const QColor a = opaca(cor);
+    const QColor b = opaca(alvo);
+    if (percentual <= 0.0)
+        return a;
+    if (percentual >= 100.0)
+        return b;
+    const double t = percentual / 100.0;
+    return QColor(misturarCanal(a.red(), b.red(), t), misturarCanal(a.green(), b.green(), t),
+                  misturarCanal(a.blue(), b.blue(), t));
+}
+
+QColor clarearCor20(const QColor& cor)
+{
+    return misturarCor(cor, corBrancaPainel(), 20.0);
+}
+
+QColor clarearCor40(const QColor& cor)
+{
+    return misturarCor(cor, corBrancaPainel(), 40.0);
+}

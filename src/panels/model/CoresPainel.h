@@ -1,0 +1,16 @@
+#pragma once
+// Mistura de cores usada na pintura das tabelas. O alfa das entradas é
+// ignorado: o resultado é sempre opaco.
+
+#include <QColor>
+
+// Branco de destino das versões clareadas.
+QColor corBrancaPainel();
+
+// Mistura `cor` em direção a `alvo` em `percentual` por cento (0 ou menos dá a
+// própria cor, 100 ou mais o alvo), canal a canal, arredondando para longe do zero.
+QColor misturarCor(const QColor& cor, const QColor& alvo, double percentual);
+// 20 % em direção ao branco (cabeçalho das tracks).
+QColor clarearCor20(const QColor& cor);
+// 40 % em direção ao branco (set list e clipes).
+QColor clarearCor40(const QColor& cor);

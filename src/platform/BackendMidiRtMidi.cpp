@@ -1,0 +1,250 @@
+#include "platform/BackendMidiRtMidi.h"
+
+#include "platform/ConexaoSaidaMidi.h"
+#include "platform/PlataformaMidi.h"
+
+#include <QRegularExpression>
+
+#include <rtmidi/RtMidi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <utility>
+#include <vector>
+
+// Anota a falha relatada pelo RtMidi em vez de deixá-lo lançar ou imprimir.
+struct BackendMidiRtMidi::Registro
+{
+    std::atomic<bool> falhou{false};
+    std::atomic<int> tipo{RtMidiError::UNSPECIFIED};
+    QString alvo;                       // nome do destino na lista; fixo após a abertura
+    std::atomic<bool> ausente{false};   // o destino saiu da lista: a conexão está morta
+};
+
+namespace {
+
+using RegistroErro = BackendMidiRtMidi::Registro;
+
+void anotarErro(RtMidiError::Type tipo, const std::string& /*texto*/, void* dados)
+{
+    if (tipo == RtMidiError::DEBUG_WARNING)
+        return;
+    auto* registro = static_cast<RegistroErro*>(dados);
+    registro->tipo.store(tipo, std::memory_order_relaxed);
+    registro->falhou.store(true, std::memory_order_relaxed);
+}
+
+struct Porta
+{
+    QString nome;
+    unsigned indiceRtMidi;
+};
+
+// Portas de um objeto RtMidi, sem as nossas, com o sufixo numérico do ALSA
+// ("14:0") retirado, ordenadas pelo nome; iguais mantêm a ordem do sistema.
+std::vector<Porta> listar(RtMidi& rt)
+{
+    static const QRegularExpression sufixoAlsa(QStringLiteral("\\s+\\d+:\\d+$"));
+    static const QRegularExpression nossa(
+        QStringLiteral("^%1(-\\d+)?:").arg(QRegularExpression::escape(PlataformaMidi::nomeCliente())));
+    std::vector<Porta> portas;
+    try {
+        const unsigned total = rt.getPortCount();
+        for (unsigned i = 0; i < total; ++i) {
+            QString nome = QString::fromStdString(rt.getPortName(i));
+            nome.remove(sufixoAlsa);
+            nome = nome.trimmed();
+            // Porta que sumiu entre a contagem e a leitura do nome: fora da lista.
+            if (nome.isEmpty() || nossa.match(nome).hasMatch())
+                continue;
+            portas.push_back({nome, i});
+        }
+    } catch (...) {
+        portas.clear();
+    }
+    std::stable_sort(portas.begin(), portas.end(), [](const Porta& a, const Porta& b) {
+        const int semCaixa = a.nome.compare(b.nome, Qt::CaseInsensitive);
+        return semCaixa != 0 ? semCaixa < 0 : a.nome.compare(b.nome) < 0;
+    });
+    return portas;
+}
+
+QStringList nomes(const std::vector<Porta>& portas)
+{
+    QStringList lista;
+    lista.reserve(int(portas.size()));
+    for (const Porta& p : portas)
+        lista.append(p.nome);
+    return lista;
+}
+
+class ConexaoRtMidi : public ConexaoSaidaMidi
+{
+public:
+    explicit ConexaoRtMidi(std::unique_ptr<RtMidiOut> saida, std::shared_ptr<RegistroErro> registro)
+        : saida_(std::move(saida)), registro_(std::move(registro))
+    {
+    }
+
+    ~ConexaoRtMidi() override
+    {
+        try {
+            saida_->closePort();
+        } catch (...) {
+        }
+        saida_.reset();
+    }
+
+    bool enviar(const unsigned char* dados, std::size_t tamanho) override
+    {
+        if (registro_->ausente.load(std::memory_order_relaxed)) {
+            // Como um aparelho desligado: o envio falha e continua falhando.
+            registro_->tipo.store(RtMidiError::INVALID_DEVICE, std::memory_order_relaxed);
+            registro_->falhou.store(true, std::memory_order_relaxed);
+            return false;
+        }
+        registro_->falhou.store(false, std::memory_order_relaxed);
+        try {
+            saida_->sendMessage(dados, tamanho);
+        } catch (const RtMidiError& e) {
+            registro_->tipo.store(e.getType(), std::memory_order_relaxed);
+            registro_->falhou.store(true, std::memory_order_relaxed);
+        } catch (...) {
+            registro_->tipo.store(RtMidiError::UNSPECIFIED, std::memory_order_relaxed);
+            registro_->falhou.store(true, std::memory_order_relaxed);
+        }
+        return !registro_->falhou.load(std::memory_order_relaxed);
+    }
+
+    QString erro() const override
+    {
+        return registro_->falhou.load(std::memory_order_relaxed)
+                   ? BackendMidiRtMidi::textoErro(registro_->tipo.load(std::memory_order_relaxed))
+                   : QString();
+    }
+
+private:
+    std::unique_ptr<RtMidiOut> saida_;
+    std::shared_ptr<RegistroErro> registro_;   // endereço fixo: é o userData do retorno de erro
+};
+
+// Registro de erro dos objetos só de listagem (a falha ali vira lista vazia).
+RegistroErro registroListagem;
+
+} // namespace
+
+BackendMidiRtMidi::BackendMidiRtMidi(const QString& sistema)
+    : jack_(sistema == QLatin1String("jack"))
+{
+}
+
+BackendMidiRtMidi::~BackendMidiRtMidi() = default;
+
+QString BackendMidiRtMidi::textoErro(int tipo)
+{
+    switch (tipo) {
+    case RtMidiError::WARNING: return QStringLiteral("O sistema MIDI recusou a operação.");
+    case RtMidiError::NO_DEVICES_FOUND: return QStringLiteral("Nenhum dispositivo MIDI foi encontrado.");
+    case RtMidiError::INVALID_DEVICE: return QStringLiteral("Dispositivo MIDI inválido ou ausente.");
+    case RtMidiError::MEMORY_ERROR: return QStringLiteral("Memória insuficiente para o sistema MIDI.");
+    case RtMidiError::INVALID_PARAMETER: return QStringLiteral("Parâmetro inválido para o sistema MIDI.");
+    case RtMidiError::INVALID_USE: return QStringLiteral("Uso inválido do sistema MIDI.");
+    case RtMidiError::DRIVER_ERROR: return QStringLiteral("Erro no driver MIDI do sistema.");
+    case RtMidiError::SYSTEM_ERROR: return QStringLiteral("Erro do sistema ao acessar o MIDI.");
+    case RtMidiError::THREAD_ERROR: return QStringLiteral("Erro de thread no sistema MIDI.");
+    default: return QStringLiteral("Erro desconhecido no sistema MIDI.");
+    }
+}
+
+namespace {
+
+// Lista pelo objeto fixo de listagem, criado no primeiro uso. Se o sistema está
+// indisponível agora, o objeto é descartado e a próxima varredura tenta de novo.
+template <class Rt>
+QStringList listarCom(std::unique_ptr<Rt>& objeto, bool jack)
+{
+    try {
+        if (!objeto) {
+            objeto = std::make_unique<Rt>(jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA,
+                                          PlataformaMidi::nomeCliente().toStdString());
+            objeto->setErrorCallback(&anotarErro, &registroListagem);
+        }
+        return nomes(listar(*objeto));
+    } catch (...) {
+        objeto.reset();
+        return {};
+    }
+}
+
+} // namespace
+
+QStringList BackendMidiRtMidi::saidas()
+{
+    std::lock_guard trava(trava_);
+    const QStringList lista = listarCom(listaSaidas_, jack_);
+    std::erase_if(conexoes_, [&lista](const std::weak_ptr<Registro>& fraco) {
+        const std::shared_ptr<Registro> registro = fraco.lock();
+        if (!registro)
+            return true;
+        if (!lista.contains(registro->alvo))
+            registro->ausente.store(true, std::memory_order_relaxed);
+        return false;
+    });
+    return lista;
+}
+
+QStringList BackendMidiRtMidi::entradas()
+{
+    std::lock_guard trava(trava_);
+    return listarCom(listaEntradas_, jack_);
+}
+
+std::unique_ptr<ConexaoSaidaMidi> BackendMidiRtMidi::abrirSaida(unsigned numero, const QString& nome,
+                                                                int ocorrencia, QString* erro)
+{
+    auto falhar = [erro](const QString& texto) -> std::unique_ptr<ConexaoSaidaMidi> {
+        if (erro)
+            *erro = texto;
+        return nullptr;
+    };
+
+    std::lock_guard trava(trava_);
+    auto registro = std::make_shared<RegistroErro>();
+    std::unique_ptr<RtMidiOut> saida;
+    try {
+        saida = std::make_unique<RtMidiOut>(jack_ ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA,
+                                            PlataformaMidi::nomeCliente().toStdString());
+        saida->setErrorCallback(&anotarErro, registro.get());
+    } catch (const RtMidiError& e) {
+        return falhar(textoErro(e.getType()));
+    } catch (...) {
+        return falhar(textoErro(RtMidiError::UNSPECIFIED));
+    }
+
+    // A lista é lida pelo próprio objeto que vai abrir, para que o índice do
+    // RtMidi corresponda ao dispositivo conferido.
+    const std::vector<Porta> portas = listar(*saida);
+    if (numero >= portas.size())
+        return falhar(QStringLiteral("Dispositivo MIDI %1 não encontrado.").arg(numero));
+    if (!nome.isEmpty()) {
+        const QStringList lista = nomes(portas);
+        if (lista.at(int(numero)) != nome || PlataformaMidi::ocorrencia(lista, int(numero)) != ocorrencia)
+            return falhar(QStringLiteral("A saída MIDI \"%1\" não está mais disponível.").arg(nome));
+    }
+
+    registro->alvo = portas[numero].nome;
+    registro->falhou.store(false, std::memory_order_relaxed);
+    try {
+        saida->openPort(portas[numero].indiceRtMidi, "saida");
+    } catch (const RtMidiError& e) {
+        return falhar(textoErro(e.getType()));
+    } catch (...) {
+        return falhar(textoErro(RtMidiError::UNSPECIFIED));
+    }
+    if (registro->falhou.load(std::memory_order_relaxed) || !saida->isPortOpen())
+        return falhar(textoErro(registro->falhou.load(std::memory_order_relaxed)
+                                    ? registro->tipo.load(std::memory_order_relaxed)
+                                    : int(RtMidiError::DRIVER_ERROR)));
+    conexoes_.push_back(registro);
+    return std::make_unique<ConexaoRtMidi>(std::move(saida), std::move(registro));
+}

@@ -1,0 +1,98 @@
+#include "GravadorJack.h"
+
+#include <pa_jack.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstring>
+
+GravadorJack::GravadorJack(int canais, int quadrosMaximos)
+    : m_maximo(quadrosMaximos)
+{
+    const QByteArray nome = QByteArray("gravador-") + QByteArray::number(QCoreApplication::applicationPid());
+    jack_status_t estado{};
+    m_cliente = jack_client_open(nome.constData(), JackNoStartServer, &estado);
+    if (!m_cliente)
+        return;
+    for (int c = 0; c < canais; ++c) {
+        const QByteArray porta = QByteArray("entrada_") + QByteArray::number(c);
+        m_portas.push_back(jack_port_register(m_cliente, porta.constData(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
+        m_canais.emplace_back(static_cast<std::size_t>(quadrosMaximos), 0.0f);
+    }
+    jack_set_process_callback(m_cliente, &GravadorJack::processar, this);
+    if (jack_activate(m_cliente) != 0) {
+        jack_client_close(m_cliente);
+        m_cliente = nullptr;
+    }
+}
+
+GravadorJack::~GravadorJack()
+{
+    if (m_cliente) {
+        jack_deactivate(m_cliente);
+        jack_client_close(m_cliente);
+    }
+}
+
+bool GravadorJack::ligar(const QString& cliente)
+{
+    for (std::size_t c = 0; c < m_portas.size(); ++c) {
+        const QByteArray origem = (cliente + QStringLiteral(":out_%1").arg(c)).toUtf8();
+        const int r = jack_connect(m_cliente, origem.constData(), jack_port_name(m_portas[c]));
+        if (r != 0 && r != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+int GravadorJack::processar(jack_nframes_t quadros, void* dados)
+{
+    auto* g = static_cast<GravadorJack*>(dados);
+    if (!g->m_gravando.load(std::memory_order_acquire))
+        return 0;
+    const std::int64_t inicio = g->m_gravados.load(std::memory_order_relaxed);
+    const std::int64_t n = std::min<std::int64_t>(quadros, g->m_maximo - inicio);
+    if (n <= 0)
+        return 0;
+    for (std::size_t c = 0; c < g->m_portas.size(); ++c) {
+        const auto* origem = static_cast<const float*>(jack_port_get_buffer(g->m_portas[c], quadros));
+        std::memcpy(g->m_canais[c].data() + inicio, origem, static_cast<std::size_t>(n) * sizeof(float));
+    }
+    g->m_gravados.store(inicio + n, std::memory_order_release);
+    return 0;
+}
+
+namespace {
+QByteArray& nomeCliente()
+{
+    static QByteArray nome;
+    return nome;
+}
+} // namespace
+
+void definirNomeClientePortAudio()
+{
+    nomeCliente() = QByteArray("corvandale-teste-") + QByteArray::number(QCoreApplication::applicationPid());
+    // O PortAudio guarda o ponteiro, não copia: o texto vive até o fim do processo.
+    PaJack_SetClientName(nomeCliente().constData());
+}
+
+QString nomeClientePortAudio()
+{
+    return QString::fromUtf8(nomeCliente());
+}
+
+bool clienteJackExiste(const QString& nome)
+{
+    jack_status_t estado{};
+    jack_client_t* sonda = jack_client_open("sonda-clientes", JackNoStartServer, &estado);
+    if (!sonda)
+        return false;
+    char* uuid = jack_get_uuid_for_client_name(sonda, nome.toUtf8().constData());
+    const bool existe = uuid != nullptr;
+    if (uuid)
+        jack_free(uuid);
+    jack_client_close(sonda);
+    return existe;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Cliente JACK dos testes que grava as portas de saída de outro cliente num buffer
+// preparado de antemão (o callback do JACK não aloca).
+
+#include <jack/jack.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class GravadorJack
+{
+public:
+    GravadorJack(int canais, int quadrosMaximos);
+    ~GravadorJack();
+    GravadorJack(const GravadorJack&) = delete;
+    GravadorJack& operator=(const GravadorJack&) = delete;
+
+    bool valido() const { return m_cliente != nullptr; }
+    // Liga as portas "<cliente>:out_<k>" às nossas entradas, k = 0 .. canais-1.
+    bool ligar(const QString& cliente);
+    void iniciar() { m_gravando.store(true, std::memory_order_release); }
+    void parar() { m_gravando.store(false, std::memory_order_release); }
+    std::int64_t quadrosGravados() const { return m_gravados.load(std::memory_order_acquire); }
+    float amostra(int canal, std::int64_t quadro) const { return m_canais[canal][quadro]; }
+    // Relógio de quadros do servidor.
+    std::uint64_t tempoQuadros() const { return jack_frame_time(m_cliente); }
+    int canais() const { return static_cast<int>(m_portas.size()); }
+
+private:
+    static int processar(jack_nframes_t quadros, void* dados);
+
+    jack_client_t* m_cliente = nullptr;
+    std::vector<jack_port_t*> m_portas;
+    std::vector<std::vector<float>> m_canais;
+    std::int64_t m_maximo = 0;
+    std::atomic<bool> m_gravando{false};
+    std::atomic<std::int64_t> m_gravados{0};
+};
+
+// Nome único do cliente JACK do PortAudio neste processo (definido antes do primeiro
+// Pa_Initialize), para achar as portas da nossa saída entre as de outros testes.
+QString nomeClientePortAudio();
+void definirNomeClientePortAudio();
+
+// Se o cliente JACK com esse nome existe no servidor.
+bool clienteJackExiste(const QString& nome);

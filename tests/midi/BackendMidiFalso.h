@@ -1,0 +1,138 @@
+#pragma once
+// Back end MIDI em memória para os testes de lógica: dispositivos que se ligam e
+// desligam, mensagens gravadas por dispositivo, falhas de envio sob encomenda.
+#include "platform/BackendMidi.h"
+#include "platform/ConexaoSaidaMidi.h"
+#include "platform/PlataformaMidi.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+struct DispositivoFalso
+{
+    explicit DispositivoFalso(const QString& n) : nome(n) {}
+
+    const QString nome;
+    std::atomic<int> aberturas{0};
+    std::atomic<int> fechamentos{0};
+    std::atomic<int> falharProximos{0};     // os próximos n envios falham
+    std::atomic<bool> falharClock{false};    // só o byte 0xF8 falha
+    std::atomic<bool> recusarAbertura{false};
+
+    mutable std::mutex trava;
+    std::vector<std::vector<unsigned char>> mensagens;
+
+    int abertasAgora() const { return aberturas - fechamentos; }
+    std::vector<std::vector<unsigned char>> copia() const
+    {
+        std::lock_guard t(trava);
+        return mensagens;
+    }
+    int contar(unsigned char status) const
+    {
+        std::lock_guard t(trava);
+        int n = 0;
+        for (const auto& m : mensagens)
+            n += (!m.empty() && m[0] == status);
+        return n;
+    }
+    int contarTipo(unsigned char tipo) const   // nibble alto: 0x90, 0x80, 0xB0
+    {
+        std::lock_guard t(trava);
+        int n = 0;
+        for (const auto& m : mensagens)
+            n += (m.size() == 3 && (m[0] & 0xF0) == tipo);
+        return n;
+    }
+    void limpar()
+    {
+        std::lock_guard t(trava);
+        mensagens.clear();
+    }
+};
+
+class ConexaoFalsa : public ConexaoSaidaMidi
+{
+public:
+    explicit ConexaoFalsa(std::shared_ptr<DispositivoFalso> d) : d_(std::move(d)) { ++d_->aberturas; }
+    ~ConexaoFalsa() override { ++d_->fechamentos; }
+
+    bool enviar(const unsigned char* dados, std::size_t tamanho) override
+    {
+        if (d_->falharProximos > 0) {
+            --d_->falharProximos;
+            erro_ = QStringLiteral("Envio recusado.");
+            return false;
+        }
+        if (tamanho == 1 && dados[0] == 0xF8 && d_->falharClock) {
+            erro_ = QStringLiteral("Envio recusado.");
+            return false;
+        }
+        std::lock_guard t(d_->trava);
+        d_->mensagens.emplace_back(dados, dados + tamanho);
+        return true;
+    }
+    QString erro() const override { return erro_; }
+
+private:
+    std::shared_ptr<DispositivoFalso> d_;
+    QString erro_;
+};
+
+class BackendMidiFalso : public BackendMidi
+{
+public:
+    std::shared_ptr<DispositivoFalso> adicionar(const QString& nome)
+    {
+        std::lock_guard t(trava_);
+        auto d = std::make_shared<DispositivoFalso>(nome);
+        dispositivos_.push_back(d);
+        return d;
+    }
+    void remover(const std::shared_ptr<DispositivoFalso>& d)
+    {
+        std::lock_guard t(trava_);
+        std::erase(dispositivos_, d);
+    }
+    QStringList saidas() override
+    {
+        std::lock_guard t(trava_);
+        QStringList nomes;
+        for (const auto& d : dispositivos_)
+            nomes.append(d->nome);
+        return nomes;
+    }
+    QStringList entradas() override { return {}; }
+    std::unique_ptr<ConexaoSaidaMidi> abrirSaida(unsigned numero, const QString& nome, int ocorrencia,
+                                                 QString* erro) override
+    {
+        std::lock_guard t(trava_);
+        QStringList nomes;
+        for (const auto& d : dispositivos_)
+            nomes.append(d->nome);
+        auto falhar = [erro](const QString& texto) -> std::unique_ptr<ConexaoSaidaMidi> {
+            if (erro)
+                *erro = texto;
+            return nullptr;
+        };
+        if (numero >= dispositivos_.size())
+            return falhar(QStringLiteral("Dispositivo MIDI %1 não encontrado.").arg(numero));
+        if (!nome.isEmpty()
+            && (nomes.at(int(numero)) != nome || PlataformaMidi::ocorrencia(nomes, int(numero)) != ocorrencia))
+            return falhar(QStringLiteral("A saída MIDI \"%1\" não está mais disponível.").arg(nome));
+        const auto& d = dispositivos_[numero];
+        if (d->recusarAbertura)
+            return falhar(QStringLiteral("Dispositivo ocupado."));
+        return std::make_unique<ConexaoFalsa>(d);
+    }
+
+private:
+    std::mutex trava_;
+    std::vector<std::shared_ptr<DispositivoFalso>> dispositivos_;
+};

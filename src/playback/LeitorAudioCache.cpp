@@ -156,7 +156,11 @@ void LeitorAudioCache::alimentarBus()
         // A track acaba; o bus deixa de esperar por ela e as outras seguem.
         m_terminado = true;
         m_bus->marcarFimTrack(m_coluna);
-        emit m_bus->aviso(QStringLiteral("Track %1: %2").arg(QString::number(m_coluna + 1), erro));
+        // Depois de um salto a mesma falha volta da leitura nova: avisa uma vez só.
+        if (erro != m_erroAvisado) {
+            m_erroAvisado = erro;
+            emit m_bus->aviso(QStringLiteral("Track %1: %2").arg(QString::number(m_coluna + 1), erro));
+        }
         return;
     }
 

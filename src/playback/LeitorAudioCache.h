@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -82,6 +83,7 @@ private:
     qint64 m_silencioRestante = 0;
     int m_linhaMusica = -1;
     bool m_transpoe = false;
+    QString m_erroAvisado; // última falha avisada pelo bus
     // 2048 quadros de zeros, feitos uma vez: o silêncio do atraso não aloca por bloco.
     QByteArray m_silencio;
 };

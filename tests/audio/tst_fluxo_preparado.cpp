@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/ArquivoAudioCache.h"
+#include "audio/CacheAudio.h"
 #include "audio/FluxoPreparado.h"
 #include "audio/ProdutorPreparado.h"
 
@@ -481,6 +482,20 @@ void TstFluxoPreparado::destrutorApagaOProdutor()
     }
     QCOMPARE(filhos(), qsizetype(0));
     // O produtor soltou a entrada: só o teste a segura.
+    QCOMPARE(entrada.use_count(), 1L);
+
+    // Produtor apagado antes pela purga do cache: o fluxo segue sem ele e sai em paz.
+    {
+        FluxoPreparado fluxo(contexto, entrada, 0, 0, false, 1.0);
+        QMetaObject::invokeMethod(contexto, [this] { cancelarPorOrigem(contexto, nullptr); },
+                                  Qt::BlockingQueuedConnection);
+        QCOMPARE(filhos(), qsizetype(0));
+        fluxo.reposicionar(0, 5000, false);
+        fluxo.definirPreservarFormantes(true);
+        QThread::msleep(10);
+        QVERIFY(!fluxo.terminouLeitura());
+        QVERIFY(fluxo.retirarBloco().isEmpty());
+    }
     QCOMPARE(entrada.use_count(), 1L);
 }
 

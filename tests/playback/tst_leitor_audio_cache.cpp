@@ -337,6 +337,11 @@ void TstLeitorAudioCache::erroParaSoASuaTrack()
         if (montagem.indice(q, 2) != q || montagem.amostra(q, 4) != 0.0f)
             QFAIL(qPrintable(QStringLiteral("quadro %1").arg(q)));
     }
+    // Um salto relê as duas; a que falhou termina de novo sem repetir o aviso.
+    QVERIFY(montagem.bus->agendarSalto(0, 0, 0.0, reposicionarLeitores({boa, ruim}, 0)));
+    QVERIFY(montagem.tocar(montagem.quadrosOuvidos() + 48000 + total));
+    QVERIFY(ruim->terminado());
+    QCOMPARE(avisos.size(), 1);
 }
 
 void TstLeitorAudioCache::saltoDeVoltaTocaDeNovo()

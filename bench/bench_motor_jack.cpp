@@ -2,12 +2,13 @@
 // 32 stems estéreo de 3 minutos a 48 kHz, andamento 0,9 com +2 semitons e
 // formantes (o caso comum mais pesado), cada configuração por 60 s com o cache
 // frio. Mede a parte de um núcleo que a thread dos produtores ocupa, a da thread
-// de reprodução (turno de mixagem, leitores e posição), os subfluxos do stream, o
-// menor enchimento do anel em regime (em quadros: perto de zero é falta de áudio do
-// motor; cheio com subfluxos é atraso do próprio servidor dummy sem tempo real) e o
-// tempo do início até o primeiro bloco audível.
+// de reprodução (turno de mixagem, leitores e posição), os subfluxos do stream
+// (também enquanto o cache ainda decodifica), o menor enchimento do anel na partida e
+// em regime (em quadros: perto de zero é falta de áudio do motor; cheio com
+// subfluxos é atraso do próprio servidor dummy sem tempo real) e o tempo do início
+// até o primeiro bloco audível.
 //
-//   bench_motor_jack [--segundos N] [--stems 8,16,24,32]
+//   bench_motor_jack [--segundos N] [--stems 8,16,24,32] [--razao 0.9] [--semitons 2]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -40,8 +41,10 @@ namespace {
 
 constexpr int taxa = 48000;
 constexpr int segundosStem = 180;
-constexpr double razao = 0.9;
-constexpr int semitons = 2;
+// O caso pesado por padrão; --razao e --semitons servem de controle (razão 1 e 0
+// semitons lê direto do cache, sem processador).
+double razao = 0.9;
+int semitons = 2;
 
 QAudioFormat formatoMotor()
 {
@@ -107,7 +110,10 @@ struct Resultado
     double produtores = 0;  // fração de um núcleo
     double reproducao = 0;  // idem
     quint64 subfluxos = 0;
-    int menorAnel = std::numeric_limits<int>::max();
+    quint64 subfluxosDecodificando = 0; // enquanto alguma decodificação ainda rodava
+    double decodificadoMs = -1;         // do início até todas as decodificações terminarem
+    int menorAnelPartida = std::numeric_limits<int>::max(); // primeiro segundo audível
+    int menorAnelRegime = std::numeric_limits<int>::max();  // depois dele
     double primeiroBlocoMs = -1;
 };
 
@@ -146,9 +152,10 @@ Resultado medir(CacheAudio& cache, const QStringList& caminhos, int stems, int s
     bus->definirCompasso(QStringLiteral("4/4"));
     bus->definirPosicaoInicial(0, 0, 0.0);
     QList<LeitorAudioCache*> leitores;
+    std::vector<std::shared_ptr<ArquivoAudioCache>> entradas;
     for (int i = 0; i < stems; ++i) {
-        auto* leitor = new LeitorAudioCache(cache.obterArquivo(caminhos.at(i), formatoMotor()), bus.get(), i, 0,
-                                            cache.contextoProdutor(), nullptr);
+        entradas.push_back(cache.obterArquivo(caminhos.at(i), formatoMotor()));
+        auto* leitor = new LeitorAudioCache(entradas.back(), bus.get(), i, 0, cache.contextoProdutor(), nullptr);
         QObject::connect(bus.get(), &BusMasterAudio::espacoDisponivel, leitor, [leitor] { leitor->alimentarBus(); });
         leitor->definirRazaoTempo(razao);
         leitor->definirSemitons(semitons);
@@ -162,18 +169,30 @@ Resultado medir(CacheAudio& cache, const QStringList& caminhos, int stems, int s
         leitor->iniciarLeitura();
     bus->iniciarMixagem();
 
-    // Amostra o anel a cada 2 ms: o primeiro bloco audível e o menor enchimento
-    // depois dele (anel cheio com subfluxo contado = atraso do servidor, não do motor).
+    // Amostra o anel a cada 2 ms: o primeiro bloco audível, o menor enchimento
+    // depois dele (anel cheio com subfluxo contado = atraso do servidor, não do
+    // motor) e quando as decodificações terminam.
+    qint64 primeiroBlocoNs = -1;
     QTimer sonda;
     sonda.setInterval(2);
     sonda.setTimerType(Qt::PreciseTimer);
     QObject::connect(&sonda, &QTimer::timeout, [&] {
+        if (r.decodificadoMs < 0
+            && std::all_of(entradas.cbegin(), entradas.cend(),
+                           [](const auto& e) { return e->terminado.load(std::memory_order_acquire); })) {
+            r.decodificadoMs = double(relogio.nsecsElapsed()) / 1e6;
+            r.subfluxosDecodificando = asio->subfluxos();
+        }
         if (asio->quadroReproduzido() == 0)
             return;
-        if (r.primeiroBlocoMs < 0)
-            r.primeiroBlocoMs = double(relogio.nsecsElapsed()) / 1e6;
-        else
-            r.menorAnel = std::min(r.menorAnel, asio->quadrosEnfileirados());
+        if (primeiroBlocoNs < 0) {
+            primeiroBlocoNs = relogio.nsecsElapsed();
+            r.primeiroBlocoMs = double(primeiroBlocoNs) / 1e6;
+        } else if (relogio.nsecsElapsed() - primeiroBlocoNs < 1000000000) {
+            r.menorAnelPartida = std::min(r.menorAnelPartida, asio->quadrosEnfileirados());
+        } else {
+            r.menorAnelRegime = std::min(r.menorAnelRegime, asio->quadrosEnfileirados());
+        }
     });
     sonda.start();
     QEventLoop laco;
@@ -202,6 +221,8 @@ Resultado medir(CacheAudio& cache, const QStringList& caminhos, int stems, int s
     r.produtores = (segundosCpu(relogioProdutores) - produtoresAntes) / decorrido;
     r.reproducao = (segundosCpu(relogioReproducao) - reproducaoAntes) / decorrido;
     r.subfluxos = asio->subfluxos();
+    if (r.decodificadoMs < 0)
+        r.subfluxosDecodificando = r.subfluxos;
 
     qDeleteAll(leitores);
     bus->parar();
@@ -221,6 +242,10 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QStringLiteral("--segundos"))
             segundos = std::max(1, args.at(i + 1).toInt());
+        if (args.at(i) == QStringLiteral("--razao"))
+            razao = std::clamp(args.at(i + 1).toDouble(), 0.25, 4.0);
+        if (args.at(i) == QStringLiteral("--semitons"))
+            semitons = std::clamp(args.at(i + 1).toInt(), -6, 6);
         if (args.at(i) == QStringLiteral("--stems")) {
             configuracoes.clear();
             for (const QString& n : args.at(i + 1).split(QLatin1Char(',')))
@@ -237,12 +262,17 @@ int main(int argc, char** argv)
     CacheAudio cache;
     std::printf("Motor inteiro no JACK dummy: razão %.2f, %+d semitons, formantes, %d s por configuração\n", razao,
                 semitons, segundos);
-    std::printf("%6s %12s %12s %10s %12s %16s\n", "stems", "produtores", "reprodução", "subfluxos", "menor anel",
-                "1º bloco (ms)");
+    std::printf("colunas: parte de um núcleo da thread dos produtores e da de reprodução; subfluxos no total e\n"
+                "enquanto o cache ainda decodificava; menor enchimento do anel (quadros) no primeiro segundo\n"
+                "audível e depois; ms do início até o primeiro bloco audível e até o fim das decodificações\n");
+    std::printf("%6s %11s %11s %10s %10s %12s %12s %10s %12s\n", "stems", "produtores", "reprodução", "subfluxos",
+                "decodif.", "anel partida", "anel regime", "1º bloco", "decodificado");
     for (const int stems : configuracoes) {
         const Resultado r = medir(cache, caminhos, stems, segundos);
-        std::printf("%6d %11.1f%% %11.1f%% %10llu %12d %16.1f\n", r.stems, 100 * r.produtores, 100 * r.reproducao,
-                    static_cast<unsigned long long>(r.subfluxos), r.menorAnel, r.primeiroBlocoMs);
+        std::printf("%6d %10.1f%% %10.1f%% %10llu %10llu %12d %12d %10.1f %12.1f\n", r.stems, 100 * r.produtores,
+                    100 * r.reproducao, static_cast<unsigned long long>(r.subfluxos),
+                    static_cast<unsigned long long>(r.subfluxosDecodificando), r.menorAnelPartida, r.menorAnelRegime,
+                    r.primeiroBlocoMs, r.decodificadoMs);
         std::fflush(stdout);
     }
     cache.limpar();

@@ -32,6 +32,7 @@
 #include "audio/ArquivoAudioCache.h"
 #include "audio/BusMasterAudio.h"
 #include "audio/CacheAudio.h"
+#include "audio/PcmTeste.h"
 #include "audio/ParametrosAudio.h"
 #include "audio/SaidaAsio.h"
 #include "audio/SaidaAudioTrack.h"
@@ -46,14 +47,7 @@ constexpr int segundosStem = 180;
 double razao = 0.9;
 int semitons = 2;
 
-QAudioFormat formatoMotor()
-{
-    QAudioFormat formato;
-    formato.setSampleRate(taxa);
-    formato.setChannelCount(2);
-    formato.setSampleFormat(QAudioFormat::Float);
-    return formato;
-}
+using pcmteste::formatoMotor;
 
 ParametrosAudio parametrosJack()
 {

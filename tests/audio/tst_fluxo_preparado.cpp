@@ -13,43 +13,20 @@
 #include <vector>
 
 #include "audio/ArquivoAudioCache.h"
+#include "audio/PcmTeste.h"
 #include "audio/CacheAudio.h"
 #include "audio/FluxoPreparado.h"
 #include "audio/ProdutorPreparado.h"
 
 namespace {
 
-constexpr int taxa = 48000;
-constexpr int bytesPorQuadro = 8;
-// Potência de dois: o índice volta exato do float.
-constexpr double escalaIndice = 1.0 / 4194304.0;
-
-QAudioFormat formatoMotor()
-{
-    QAudioFormat formato;
-    formato.setSampleRate(taxa);
-    formato.setChannelCount(2);
-    formato.setSampleFormat(QAudioFormat::Float);
-    return formato;
-}
-
-// Quadro i: esquerda (i + 1) × 2^-22 (nunca zero), direita o negativo.
-QByteArray pcmIndexado(qint64 inicio, qint64 quadros)
-{
-    QByteArray dados(static_cast<qsizetype>(quadros * bytesPorQuadro), Qt::Uninitialized);
-    float* amostras = reinterpret_cast<float*>(dados.data());
-    for (qint64 i = 0; i < quadros; ++i) {
-        const float valor = static_cast<float>(static_cast<double>(inicio + i + 1) * escalaIndice);
-        amostras[2 * i] = valor;
-        amostras[2 * i + 1] = -valor;
-    }
-    return dados;
-}
+using pcmteste::bytesPorQuadro;
+using pcmteste::formatoMotor;
+using pcmteste::pcmIndexado;
 
 qint64 indiceDoQuadro(const QByteArray& pcm, qint64 quadro)
 {
-    const float* amostras = reinterpret_cast<const float*>(pcm.constData());
-    return std::llround(static_cast<double>(amostras[2 * quadro]) / escalaIndice) - 1;
+    return pcmteste::indiceDaAmostra(reinterpret_cast<const float*>(pcm.constData())[2 * quadro]);
 }
 
 // Uma entrada do cache feita à mão sobre um arquivo do teste.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/ArquivoAudioCache.h"
+#include "audio/PcmTeste.h"
 #include "audio/BusMasterAudio.h"
 #include "audio/SaidaAudioTrack.h"
 #include "audio/SaidaBusMemoria.h"
@@ -22,30 +23,8 @@
 namespace {
 
 constexpr int canaisSaida = 8;
-constexpr int bytesPorQuadro = 8;
-constexpr double escalaIndice = 1.0 / 4194304.0;
-
-QAudioFormat formatoMotor(int taxa)
-{
-    QAudioFormat formato;
-    formato.setSampleRate(taxa);
-    formato.setChannelCount(2);
-    formato.setSampleFormat(QAudioFormat::Float);
-    return formato;
-}
-
-// Quadro i: esquerda (i + 1) × 2^-22 (nunca zero), direita o negativo.
-QByteArray pcmIndexado(qint64 quadros)
-{
-    QByteArray dados(static_cast<qsizetype>(quadros * bytesPorQuadro), Qt::Uninitialized);
-    float* amostras = reinterpret_cast<float*>(dados.data());
-    for (qint64 i = 0; i < quadros; ++i) {
-        const float valor = static_cast<float>(static_cast<double>(i + 1) * escalaIndice);
-        amostras[2 * i] = valor;
-        amostras[2 * i + 1] = -valor;
-    }
-    return dados;
-}
+using pcmteste::bytesPorQuadro;
+using pcmteste::formatoMotor;
 
 ParametrosAudio parametrosTeste(int taxa)
 {
@@ -121,7 +100,7 @@ struct Montagem
     // Índice do quadro do arquivo no canal esquerdo dado; -1 no silêncio.
     qint64 indice(qint64 quadro, int canal) const
     {
-        return std::llround(static_cast<double>(amostra(quadro, canal)) / escalaIndice) - 1;
+        return pcmteste::indiceDaAmostra(amostra(quadro, canal));
     }
 };
 
@@ -175,7 +154,7 @@ std::shared_ptr<ArquivoAudioCache> TstLeitorAudioCache::entradaIndexada(qint64 q
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly))
         return nullptr;
-    const QByteArray pcm = pcmIndexado(quadros);
+    const QByteArray pcm = pcmteste::pcmIndexado(0, quadros);
     arquivo.write(pcm);
     arquivo.close();
     auto entrada = std::make_shared<ArquivoAudioCache>();

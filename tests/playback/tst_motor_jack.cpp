@@ -25,6 +25,7 @@
 #include "audio/BusMasterAudio.h"
 #include "audio/CacheAudio.h"
 #include "audio/GeradorCueAudio.h"
+#include "audio/PcmTeste.h"
 #include "audio/ParametrosAudio.h"
 #include "audio/SaidaAsio.h"
 #include "audio/SaidaAudioTrack.h"
@@ -233,14 +234,7 @@ qint64 maisProximo(const std::vector<qint64>& lista, qint64 valor)
     return melhor;
 }
 
-QAudioFormat formatoMotor()
-{
-    QAudioFormat formato;
-    formato.setSampleRate(taxa);
-    formato.setChannelCount(2);
-    formato.setSampleFormat(QAudioFormat::Float);
-    return formato;
-}
+using pcmteste::formatoMotor;
 
 ParametrosAudio parametrosJack()
 {

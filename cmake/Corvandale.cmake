@@ -28,8 +28,8 @@ endfunction()
 
 # corvandale_teste(<nome> FONTES <arquivos...> LIBS <bibliotecas...> [TIMEOUT s] [SERIAL] [JACK])
 # JACK (implícito quando o teste liga a libjack): o teste usa o servidor JACK dos
-# testes e não roda junto com outro que também usa; um cliente lento atrasa o grafo
-# inteiro e estragaria gravações que comparamos amostra a amostra.
+# testes e roda sozinho; sem tempo real, um cliente atrasado pela carga de outros
+# testes faz o servidor pular ciclos e estragaria gravações comparadas amostra a amostra.
 function(corvandale_teste nome)
   cmake_parse_arguments(ARG "SERIAL;JACK" "TIMEOUT" "FONTES;LIBS" ${ARGN})
   add_executable(${nome} ${ARG_FONTES})
@@ -45,7 +45,7 @@ function(corvandale_teste nome)
     set_tests_properties(${nome} PROPERTIES RUN_SERIAL TRUE)
   endif()
   if(ARG_JACK OR "PkgConfig::JACK" IN_LIST ARG_LIBS)
-    set_tests_properties(${nome} PROPERTIES RESOURCE_LOCK servidor_jack)
+    set_tests_properties(${nome} PROPERTIES RUN_SERIAL TRUE)
   endif()
 endfunction()
 

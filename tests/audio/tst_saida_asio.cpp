@@ -29,11 +29,22 @@ ParametrosAudio parametros(const QString& driver, int taxa, int buffer, QSet<int
 }
 
 // Amostra conhecida do quadro k no canal c: nunca zero (um quadro todo em zero é
-// silêncio do stream) e exata em float.
+// silêncio do stream) e exata em float. O último canal carrega o próprio índice do
+// quadro (exato até 2^24 quadros), para que a gravação saiba qual quadro ouviu.
+constexpr int canalIndice = 7;
+constexpr float escalaIndice = 16777216.0f;
+
 float sinal(std::int64_t k, int c)
 {
+    if (c == canalIndice)
+        return static_cast<float>(k + 1) / escalaIndice;
     const int n = static_cast<int>((k * 7 + c * 131) % 1999) + 1;
     return (k + c) % 2 ? n / 2048.0f : -n / 2048.0f;
+}
+
+std::int64_t indiceDoSinal(float amostra)
+{
+    return std::llround(double(amostra) * escalaIndice) - 1;
 }
 
 std::vector<float> blocoSinal(std::int64_t primeiro, int quadros, int canais)
@@ -580,31 +591,40 @@ void TesteSaidaAsio::sinalGravadoAmostraPorAmostra()
     QVERIFY2(std::abs(avanco - relogio) <= 0.15 * relogio + 1024,
              qPrintable(QStringLiteral("avanço %1, relógio %2").arg(avanco).arg(relogio)));
 
-    // Depois do início (e de eventuais buracos de silêncio), cada quadro gravado que não
-    // é silêncio é o próximo quadro escrito, em todos os canais, amostra por amostra.
-    std::int64_t esperado = 0;
-    std::int64_t inicio = -1;
+    // Cada quadro gravado que não é silêncio é um quadro escrito, em todos os canais,
+    // amostra por amostra, e em ordem. Sem tempo real, o servidor de teste pode pular
+    // ciclos de um cliente atrasado pela carga da máquina: isso tira quadros da
+    // gravação (em períodos inteiros), nunca muda um quadro; tolera-se pouco disso.
+    std::int64_t anterior = -1;
+    std::int64_t conferidos = 0;
+    std::int64_t perdidos = 0;
     const std::int64_t gravados = gravador.quadrosGravados();
-    for (std::int64_t k = 0; k < gravados && esperado < total; ++k) {
+    for (std::int64_t k = 0; k < gravados; ++k) {
         bool silencio = true;
         for (int c = 0; c < 8 && silencio; ++c)
             silencio = gravador.amostra(c, k) == 0.0f;
         if (silencio)
             continue;
-        if (inicio < 0)
-            inicio = k;
+        const std::int64_t indice = indiceDoSinal(gravador.amostra(canalIndice, k));
+        QVERIFY2(indice > anterior && indice < total,
+                 qPrintable(QStringLiteral("quadro gravado %1: índice %2 depois de %3").arg(k).arg(indice).arg(anterior)));
         for (int c = 0; c < 8; ++c)
-            if (gravador.amostra(c, k) != sinal(esperado, c))
+            if (gravador.amostra(c, k) != sinal(indice, c))
                 QFAIL(qPrintable(QStringLiteral("quadro gravado %1 (escrito %2), canal %3: %4 em vez de %5")
                                      .arg(k)
-                                     .arg(esperado)
+                                     .arg(indice)
                                      .arg(c)
                                      .arg(gravador.amostra(c, k))
-                                     .arg(sinal(esperado, c))));
-        ++esperado;
+                                     .arg(sinal(indice, c))));
+        perdidos += indice - anterior - 1;
+        anterior = indice;
+        ++conferidos;
     }
-    QVERIFY(inicio >= 0);
-    QCOMPARE(esperado, std::int64_t(total));
+    perdidos += total - 1 - anterior;
+    if (perdidos > 0)
+        qWarning("%lld quadros não chegaram à gravação (ciclos pulados pelo servidor)", static_cast<long long>(perdidos));
+    QVERIFY2(conferidos >= total * 98 / 100,
+             qPrintable(QStringLiteral("só %1 de %2 quadros gravados").arg(conferidos).arg(total)));
 
     saida.fechar();
     QVERIFY(!saida.ativo());

@@ -1,6 +1,7 @@
 #include "audio/ProdutorPreparado.h"
 
 #include "audio/ArquivoAudioCache.h"
+#include "audio/Arredondamento.h"
 #include "audio/FilaPreparada.h"
 #include "audio/ProcessadorTempoPitch.h"
 
@@ -45,23 +46,19 @@ ProdutorPreparado::ProdutorPreparado(std::shared_ptr<ArquivoAudioCache> entradaC
 
 ProdutorPreparado::~ProdutorPreparado() = default;
 
-qint64 ProdutorPreparado::arredondar(double x)
-{
-    return x >= 0.0 ? static_cast<qint64>(x + 0.5) : static_cast<qint64>(x - 0.5);
-}
-
 qint64 ProdutorPreparado::quadrosSaida(qint64 quadrosFonte, double razao)
 {
-    return arredondar(static_cast<double>(quadrosFonte) / razao);
+    return arredondarAfastandoDoZero(static_cast<double>(quadrosFonte) / razao);
 }
 
 ProdutorPreparado::InicioLeitura ProdutorPreparado::inicioComProcessador(qint64 quadro, double razao, int latencia)
 {
-    const qint64 alvo = arredondar(static_cast<double>(quadro) * razao);
-    const qint64 entradaPrevia = arredondar(2.0 * latencia * razao);
+    const qint64 alvo = arredondarAfastandoDoZero(static_cast<double>(quadro) * razao);
+    const qint64 entradaPrevia = arredondarAfastandoDoZero(2.0 * latencia * razao);
     InicioLeitura inicio;
     inicio.quadroFonte = std::max<qint64>(0, alvo - entradaPrevia);
-    inicio.quadrosDescartar = arredondar(static_cast<double>(std::min(alvo, entradaPrevia)) / razao) + latencia;
+    inicio.quadrosDescartar =
+        arredondarAfastandoDoZero(static_cast<double>(std::min(alvo, entradaPrevia)) / razao) + latencia;
     return inicio;
 }
 
@@ -186,8 +183,8 @@ void ProdutorPreparado::produzirBlocos()
         qint64 k = n;
         qint64 p = posicaoSaida;
         if (processador) {
-            k = arredondar(static_cast<double>(quadrosProcessados + n) * razaoTempo)
-                - arredondar(static_cast<double>(quadrosProcessados) * razaoTempo);
+            k = arredondarAfastandoDoZero(static_cast<double>(quadrosProcessados + n) * razaoTempo)
+                - arredondarAfastandoDoZero(static_cast<double>(quadrosProcessados) * razaoTempo);
             p = posicaoLeitura;
         }
         // Decodificação em andamento: espera os bytes em vez de enfileirar zeros.

@@ -40,8 +40,6 @@ public:
 
     bool temProcessador() const { return processador != nullptr; }
 
-    // Inteiro mais próximo, metades para longe do zero.
-    static qint64 arredondar(double x);
     // Quadros de saída de uma fonte de `quadrosFonte` quadros: R(quadrosFonte / razão).
     static qint64 quadrosSaida(qint64 quadrosFonte, double razaoTempo);
 

@@ -1,6 +1,7 @@
 #include "playback/LeitorAudioCache.h"
 
 #include "audio/ArquivoAudioCache.h"
+#include "audio/Arredondamento.h"
 #include "audio/BusMasterAudio.h"
 #include "audio/FluxoPreparado.h"
 
@@ -16,11 +17,6 @@ constexpr qint64 quadrosSilencioPorBloco = 2048;
 constexpr int blocosPorPedido = 8;
 constexpr qint64 microssegundosPendentes = 120000;
 constexpr int atrasoMaximoMs = 600000;
-
-qint64 arredondar(double x)
-{
-    return x >= 0.0 ? static_cast<qint64>(x + 0.5) : static_cast<qint64>(x - 0.5);
-}
 
 } // namespace
 
@@ -57,7 +53,8 @@ void LeitorAudioCache::definirRazaoTempo(double razao)
 void LeitorAudioCache::definirAtraso(int atrasoMs)
 {
     m_atrasoMs = std::clamp(atrasoMs, -atrasoMaximoMs, atrasoMaximoMs);
-    m_atrasoQuadros = arredondar(static_cast<double>(m_arquivo->formato.sampleRate()) * m_atrasoMs / 1000.0);
+    m_atrasoQuadros =
+        arredondarAfastandoDoZero(static_cast<double>(m_arquivo->formato.sampleRate()) * m_atrasoMs / 1000.0);
     const qint64 inicio = m_quadroInicial - m_atrasoQuadros;
     m_silencioRestante = std::max<qint64>(0, -inicio);
     m_quadroAtual = std::max<qint64>(0, inicio);
@@ -133,7 +130,7 @@ void LeitorAudioCache::atualizarDuracao()
         return;
     m_duracaoVista = duracao;
     const qint64 naLinhaTocada =
-        std::max<qint64>(1, arredondar(static_cast<double>(duracao) / m_razaoTempo) + m_atrasoMs);
+        std::max<qint64>(1, arredondarAfastandoDoZero(static_cast<double>(duracao) / m_razaoTempo) + m_atrasoMs);
     if (!m_bus->temTrack(m_coluna) || m_bus->duracaoTrackMs(m_coluna) == naLinhaTocada)
         return;
     m_bus->definirDuracaoTrackMs(m_coluna, naLinhaTocada);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/ArquivoAudioCache.h"
+#include "audio/Arredondamento.h"
 #include "audio/PcmTeste.h"
 #include "audio/CacheAudio.h"
 #include "audio/FluxoPreparado.h"
@@ -145,7 +146,7 @@ void TstFluxoPreparado::arredondamento()
 {
     QFETCH(double, x);
     QFETCH(qint64, esperado);
-    QCOMPARE(ProdutorPreparado::arredondar(x), esperado);
+    QCOMPARE(arredondarAfastandoDoZero(x), esperado);
 }
 
 void TstFluxoPreparado::inicioComProcessador_data()

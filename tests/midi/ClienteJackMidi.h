@@ -6,8 +6,10 @@
 #include <jack/midiport.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 class ClienteJackMidi
@@ -55,10 +57,32 @@ public:
     const Evento& evento(int i) const { return eventos_[std::size_t(i)]; }
     int perdidos() const { return perdidos_.load(std::memory_order_relaxed); }
 
+    // Quem manda para a nossa entrada só é ouvido depois que a ligação entra no grafo
+    // do servidor (um ciclo depois de feita, mais sob carga): mensagem enviada antes
+    // disso se perde no JACK. Espera a ligação e alguns ciclos completos.
+    bool esperarLigacao(int limiteMs = 10000) const
+    {
+        using Relogio = std::chrono::steady_clock;
+        const auto limite = Relogio::now() + std::chrono::milliseconds(limiteMs);
+        while (!entrada_ || jack_port_connected(entrada_) <= 0) {
+            if (Relogio::now() > limite)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const long alvo = ciclos_.load(std::memory_order_relaxed) + 3;
+        while (ciclos_.load(std::memory_order_relaxed) < alvo) {
+            if (Relogio::now() > limite)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
 private:
     static int processar(jack_nframes_t quadros, void* dados)
     {
         auto* self = static_cast<ClienteJackMidi*>(dados);
+        self->ciclos_.fetch_add(1, std::memory_order_relaxed);
         if (self->saida_)
             jack_midi_clear_buffer(jack_port_get_buffer(self->saida_, quadros));
         if (!self->entrada_)
@@ -91,4 +115,5 @@ private:
     std::vector<Evento> eventos_;
     std::atomic<int> total_{0};
     std::atomic<int> perdidos_{0};
+    std::atomic<long> ciclos_{0};
 };

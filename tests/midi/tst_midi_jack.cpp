@@ -91,6 +91,7 @@ private slots:
         QString erro;
         auto porta = PortaNotasMidi::obter(identidadeDoTeste(), &erro);
         QVERIFY2(porta, qPrintable(erro));
+        QVERIFY(teste->esperarLigacao());
         const int inicio = teste->quantidade();
         QVERIFY(porta->notaLigada(1, 60, 100));
         QVERIFY(porta->notaLigada(10, 36, 127));
@@ -131,6 +132,7 @@ private slots:
         QString erro;
         auto porta = PortaNotasMidi::obter(identidade, &erro);
         QVERIFY2(porta, qPrintable(erro));
+        QVERIFY(temporario->esperarLigacao());
         QVERIFY(porta->notaLigada(1, 60, 100));
         QTRY_COMPARE_WITH_TIMEOUT(temporario->quantidade(), 1, 10000);
 

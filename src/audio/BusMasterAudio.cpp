@@ -424,6 +424,14 @@ qint64 BusMasterAudio::duracaoTrackMs(int coluna) const
     return it == tracks_.end() ? 0 : it->second.duracaoMs;
 }
 
+qint64 BusMasterAudio::maiorDuracaoTrackMs() const
+{
+    qint64 maior = 0;
+    for (const auto& [coluna, track] : tracks_)
+        maior = std::max(maior, track.duracaoMs);
+    return maior;
+}
+
 void BusMasterAudio::definirDuracaoTrackMs(int coluna, qint64 ms)
 {
     auto it = tracks_.find(coluna);

@@ -144,6 +144,8 @@ public:
     bool fimTrack(int coluna) const;
     qint64 duracaoTrackMs(int coluna) const;
     void definirDuracaoTrackMs(int coluna, qint64 ms);
+    // A maior duração entre as tracks registradas: a duração da música.
+    qint64 maiorDuracaoTrackMs() const;
     qint64 duracaoMusicaMs() const { return duracaoMusicaMs_; }
     void definirDuracaoMusicaMs(qint64 ms) { duracaoMusicaMs_ = ms; }
 

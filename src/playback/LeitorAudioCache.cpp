@@ -1,0 +1,206 @@
+#include "playback/LeitorAudioCache.h"
+
+#include "audio/ArquivoAudioCache.h"
+#include "audio/Arredondamento.h"
+#include "audio/BusMasterAudio.h"
+#include "audio/FluxoPreparado.h"
+
+#include <QAudioBuffer>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 quadrosSilencioPorBloco = 2048;
+constexpr int blocosPorPedido = 8;
+constexpr qint64 microssegundosPendentes = 120000;
+constexpr int atrasoMaximoMs = 600000;
+
+} // namespace
+
+LeitorAudioCache::LeitorAudioCache(std::shared_ptr<ArquivoAudioCache> arquivo, BusMasterAudio* bus, int coluna,
+                                   qint64 quadroInicial, QObject* contextoProdutor, QObject* parent)
+    : QObject(parent)
+    , m_arquivo(std::move(arquivo))
+    , m_bus(bus)
+    , m_coluna(coluna)
+    , m_quadroInicial(std::max<qint64>(0, quadroInicial))
+    , m_quadroAtual(m_quadroInicial)
+    , m_contextoProdutor(contextoProdutor)
+{
+    // O cache lê a contagem na thread da interface (manterSomente).
+    m_arquivo->leitores.fetch_add(1, std::memory_order_relaxed);
+    const qsizetype bytesPorQuadro = std::max(1, m_arquivo->formato.bytesPerFrame());
+    m_silencio = QByteArray(static_cast<qsizetype>(quadrosSilencioPorBloco) * bytesPorQuadro, '\0');
+}
+
+LeitorAudioCache::~LeitorAudioCache()
+{
+    // Primeiro o fluxo: ele apaga o produtor, que também segura a entrada.
+    m_fluxo.reset();
+    m_arquivo->leitores.fetch_sub(1, std::memory_order_relaxed);
+    m_arquivo.reset();
+}
+
+void LeitorAudioCache::definirRazaoTempo(double razao)
+{
+    if (std::isfinite(razao) && razao >= 0.25 && razao <= 4.0 && !m_fluxo)
+        m_razaoTempo = razao;
+}
+
+void LeitorAudioCache::definirAtraso(int atrasoMs)
+{
+    m_atrasoMs = std::clamp(atrasoMs, -atrasoMaximoMs, atrasoMaximoMs);
+    m_atrasoQuadros =
+        arredondarAfastandoDoZero(static_cast<double>(m_arquivo->formato.sampleRate()) * m_atrasoMs / 1000.0);
+    const qint64 inicio = m_quadroInicial - m_atrasoQuadros;
+    m_silencioRestante = std::max<qint64>(0, -inicio);
+    m_quadroAtual = std::max<qint64>(0, inicio);
+    m_terminado = false;
+    reposicionarFluxo();
+}
+
+void LeitorAudioCache::definirSemitons(int semitons)
+{
+    semitons = std::clamp(semitons, -6, 6);
+    if (semitons == m_semitons)
+        return;
+    m_semitons = semitons;
+    // Do quadro logo após o último bloco tirado: o que já está no bus toca como estava.
+    reposicionarFluxo();
+}
+
+void LeitorAudioCache::definirPreservarFormantes(bool preservar)
+{
+    if (preservar == m_preservarFormantes)
+        return;
+    m_preservarFormantes = preservar;
+    if (m_fluxo)
+        m_fluxo->definirPreservarFormantes(preservar);
+}
+
+void LeitorAudioCache::definirLinhaMusica(int linha, bool transpoe)
+{
+    m_linhaMusica = linha;
+    m_transpoe = transpoe;
+}
+
+void LeitorAudioCache::reposicionarFluxo()
+{
+    if (m_fluxo)
+        m_fluxo->reposicionar(m_semitons, m_quadroAtual, m_preservarFormantes);
+}
+
+void LeitorAudioCache::iniciarLeitura()
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    m_fluxo.reset();
+    m_fluxo = std::make_unique<FluxoPreparado>(m_contextoProdutor, m_arquivo, m_quadroAtual, m_semitons,
+                                               m_preservarFormantes, m_razaoTempo);
+    alimentarBus();
+}
+
+void LeitorAudioCache::aplicarPreservacaoFormantes(int coluna, bool preservar)
+{
+    if (coluna == m_coluna)
+        definirPreservarFormantes(preservar);
+}
+
+void LeitorAudioCache::aplicarPitchMusica(int linha, int semitons)
+{
+    if (m_linhaMusica < 0 || linha != m_linhaMusica)
+        return;
+    definirSemitons(m_transpoe ? semitons : 0);
+}
+
+void LeitorAudioCache::reposicionarNaMusica(qint64 quadroMusica)
+{
+    m_terminado = false;
+    m_silencioRestante = std::max<qint64>(0, m_atrasoQuadros - quadroMusica);
+    m_quadroAtual = std::max<qint64>(0, quadroMusica - m_atrasoQuadros);
+    reposicionarFluxo();
+}
+
+void LeitorAudioCache::atualizarDuracao()
+{
+    const qint64 duracao = m_arquivo->duracaoMs.load(std::memory_order_relaxed);
+    if (duracao <= 0 || duracao == m_duracaoVista)
+        return;
+    m_duracaoVista = duracao;
+    const qint64 naLinhaTocada =
+        std::max<qint64>(1, arredondarAfastandoDoZero(static_cast<double>(duracao) / m_razaoTempo) + m_atrasoMs);
+    if (!m_bus->temTrack(m_coluna) || m_bus->duracaoTrackMs(m_coluna) == naLinhaTocada)
+        return;
+    m_bus->definirDuracaoTrackMs(m_coluna, naLinhaTocada);
+    const qint64 musica = m_bus->maiorDuracaoTrackMs();
+    if (musica != m_bus->duracaoMusicaMs()) {
+        m_bus->definirDuracaoMusicaMs(musica);
+        emit m_bus->duracaoMusicaAlterada(musica);
+    }
+}
+
+void LeitorAudioCache::alimentarBus()
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (m_terminado || !m_fluxo || !m_bus)
+        return;
+    atualizarDuracao();
+
+    const QString erro = m_fluxo->textoErro();
+    if (!erro.isEmpty()) {
+        // A track acaba; o bus deixa de esperar por ela e as outras seguem.
+        m_terminado = true;
+        m_bus->marcarFimTrack(m_coluna);
+        // Depois de um salto a mesma falha volta da leitura nova: avisa uma vez só.
+        if (erro != m_erroAvisado) {
+            m_erroAvisado = erro;
+            emit m_bus->aviso(QStringLiteral("Track %1: %2").arg(QString::number(m_coluna + 1), erro));
+        }
+        return;
+    }
+
+    const QAudioFormat& formato = m_arquivo->formato;
+    const qint64 bytesPorQuadro = formato.bytesPerFrame();
+    const qint64 limitePendente = m_bus->formato().bytesForDuration(microssegundosPendentes);
+    for (int i = 0; i < blocosPorPedido; ++i) {
+        if (m_bus->falhou() || !m_bus->temTrack(m_coluna) || m_bus->fimTrack(m_coluna))
+            return;
+        if (m_bus->bytesNaFila(m_coluna) >= limitePendente)
+            return;
+        if (m_silencioRestante > 0) {
+            const qint64 quadros = std::min(m_silencioRestante, quadrosSilencioPorBloco);
+            const QByteArray zeros = quadros == quadrosSilencioPorBloco
+                                         ? m_silencio
+                                         : QByteArray(static_cast<qsizetype>(quadros * bytesPorQuadro), '\0');
+            m_silencioRestante -= quadros;
+            m_bus->receberAudioTrack(m_coluna, QAudioBuffer(zeros, formato));
+            continue;
+        }
+        const QByteArray bloco = m_fluxo->retirarBloco();
+        if (bloco.isEmpty()) {
+            if (m_fluxo->terminouLeitura()) {
+                m_terminado = true;
+                m_bus->marcarFimTrack(m_coluna);
+            }
+            return;
+        }
+        m_quadroAtual += bloco.size() / bytesPorQuadro;
+        m_bus->receberAudioTrack(m_coluna, QAudioBuffer(bloco, formato));
+    }
+}
+
+std::function<void()> reposicionarLeitores(const QList<LeitorAudioCache*>& leitores, qint64 quadroMusica)
+{
+    QList<QPointer<LeitorAudioCache>> guardados;
+    guardados.reserve(leitores.size());
+    for (LeitorAudioCache* leitor : leitores)
+        guardados.append(leitor);
+    return [guardados, quadroMusica] {
+        for (const QPointer<LeitorAudioCache>& leitor : guardados) {
+            if (leitor)
+                leitor->reposicionarNaMusica(quadroMusica);
+        }
+    };
+}

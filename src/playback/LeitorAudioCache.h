@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class BusMasterAudio;
+class FluxoPreparado;
+struct ArquivoAudioCache;
+
+// Leitor de uma track de áudio de uma execução: põe a track na linha do tempo da
+// música (atraso do clipe com silêncio na frente, ou pulando o começo do arquivo),
+// segura a leitura antecipada dela e, a cada pedido do bus, entrega blocos até o
+// bus ter 120 ms da track. Conta-se em `leitores` da entrada do cache enquanto
+// existe, para que o cache não a descarte no meio da execução.
+//
+// Thread: a de reprodução ("reproducaoAudio"), inteira; só a fila da leitura
+// antecipada é dividida com a thread dos produtores, pelas operações do fluxo.
+class LeitorAudioCache : public QObject
+{
+public:
+    // Sem leitura antecipada até iniciarLeitura; transposição 0, razão 1, sem
+    // formantes, atraso 0.
+    LeitorAudioCache(std::shared_ptr<ArquivoAudioCache> arquivo, BusMasterAudio* bus, int coluna,
+                     qint64 quadroInicial, QObject* contextoProdutor, QObject* parent);
+    ~LeitorAudioCache() override;
+
+    // Configuração feita na montagem, nesta ordem.
+    // Só aceita 0,25..4 finito e só antes da leitura antecipada existir.
+    void definirRazaoTempo(double razao);
+    // Limitado a ±600000 ms.
+    void definirAtraso(int atrasoMs);
+    void definirSemitons(int semitons);
+    void definirPreservarFormantes(bool preservar);
+    // Linha da música da execução (-1: nenhuma) e se a coluna segue a transposição dela.
+    void definirLinhaMusica(int linha, bool transpoe);
+
+    // Cria (ou recria) a leitura antecipada na posição atual e já alimenta o bus.
+    void iniciarLeitura();
+    // Ligado direto a BusMasterAudio::espacoDisponivel.
+    void alimentarBus();
+    // Para PainelTracks::preservacaoFormantesAlterada: só a própria coluna.
+    void aplicarPreservacaoFormantes(int coluna, bool preservar);
+    // Para PainelMusicas::pitchMusicaAlterado: só a linha da execução.
+    void aplicarPitchMusica(int linha, int semitons);
+    // Salto tocado pelo bus: recomeça do quadro da música dado, com o atraso.
+    void reposicionarNaMusica(qint64 quadroMusica);
+
+    int coluna() const { return m_coluna; }
+    qint64 quadroAtual() const { return m_quadroAtual; }
+    int semitons() const { return m_semitons; }
+    double razaoTempo() const { return m_razaoTempo; }
+    bool preservarFormantes() const { return m_preservarFormantes; }
+    bool terminado() const { return m_terminado; }
+    int atrasoMs() const { return m_atrasoMs; }
+    qint64 atrasoQuadros() const { return m_atrasoQuadros; }
+    qint64 silencioRestante() const { return m_silencioRestante; }
+    bool temLeitura() const { return m_fluxo != nullptr; }
+
+private:
+    void atualizarDuracao();
+    void reposicionarFluxo();
+
+    std::shared_ptr<ArquivoAudioCache> m_arquivo;
+    QPointer<BusMasterAudio> m_bus;
+    int m_coluna = 0;
+    qint64 m_quadroInicial = 0;
+    qint64 m_quadroAtual = 0; // próximo bloco, na linha do tempo tocada, desde o início do arquivo
+    QObject* m_contextoProdutor = nullptr;
+    std::unique_ptr<FluxoPreparado> m_fluxo;
+    int m_semitons = 0;
+    double m_razaoTempo = 1.0;
+    bool m_preservarFormantes = false;
+    qint64 m_duracaoVista = 0;
+    bool m_terminado = false;
+    int m_atrasoMs = 0;
+    qint64 m_atrasoQuadros = 0;
+    qint64 m_silencioRestante = 0;
+    int m_linhaMusica = -1;
+    bool m_transpoe = false;
+    QString m_erroAvisado; // última falha avisada pelo bus
+    // 2048 quadros de zeros, feitos uma vez: o silêncio do atraso não aloca por bloco.
+    QByteArray m_silencio;
+};
+
+// A função que a busca entrega a BusMasterAudio::agendarSalto: quando o bus toca o
+// salto, cada leitor ainda vivo recomeça do quadro da música dado.
+std::function<void()> reposicionarLeitores(const QList<LeitorAudioCache*>& leitores, qint64 quadroMusica);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "audio/CacheAudio.h"
+#include "audio/WavTeste.h"
 
 namespace {
 
@@ -33,42 +34,16 @@ QAudioFormat formatoMotor(int taxa = taxaMotor)
     return formato;
 }
 
-void anexarLe(QByteArray& dados, quint32 valor, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        dados.append(char((valor >> (8 * i)) & 0xff));
-}
-
 // WAV PCM 16 bits estéreo com um seno por canal (frequências diferentes mostram
 // se os canais chegam na ordem).
 bool escreverWav(const QString& caminho, double segundos, int taxa = 44100)
 {
     const qint64 quadros = qint64(std::llround(segundos * taxa));
-    const quint32 bytesDados = quint32(quadros * 4);
-    QByteArray dados;
-    dados.reserve(int(44 + bytesDados));
-    dados.append("RIFF");
-    anexarLe(dados, 36 + bytesDados, 4);
-    dados.append("WAVEfmt ");
-    anexarLe(dados, 16, 4);
-    anexarLe(dados, 1, 2);
-    anexarLe(dados, 2, 2);
-    anexarLe(dados, quint32(taxa), 4);
-    anexarLe(dados, quint32(taxa * 4), 4);
-    anexarLe(dados, 4, 2);
-    anexarLe(dados, 16, 2);
-    dados.append("data");
-    anexarLe(dados, bytesDados, 4);
-    for (qint64 q = 0; q < quadros; ++q) {
+    return wav_teste::escreverWavEstereo16(caminho, taxa, quadros, [taxa](qint64 q, int canal) {
         const double t = double(q) / taxa;
-        const auto amostra = [t](double freq, double amp) {
-            return quint32(quint16(qint16(std::lround(amp * 32767.0 * std::sin(2.0 * M_PI * freq * t)))));
-        };
-        anexarLe(dados, amostra(frequenciaEsquerda, amplitudeEsquerda), 2);
-        anexarLe(dados, amostra(frequenciaDireita, amplitudeDireita), 2);
-    }
-    QFile arquivo(caminho);
-    return arquivo.open(QIODevice::WriteOnly) && arquivo.write(dados) == dados.size();
+        return canal == 0 ? amplitudeEsquerda * std::sin(2.0 * M_PI * frequenciaEsquerda * t)
+                          : amplitudeDireita * std::sin(2.0 * M_PI * frequenciaDireita * t);
+    });
 }
 
 QByteArray lerTudo(const QString& caminho)

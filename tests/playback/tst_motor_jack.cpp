@@ -26,6 +26,7 @@
 #include "audio/CacheAudio.h"
 #include "audio/GeradorCueAudio.h"
 #include "audio/PcmTeste.h"
+#include "audio/WavTeste.h"
 #include "audio/ParametrosAudio.h"
 #include "audio/SaidaAsio.h"
 #include "audio/SaidaAudioTrack.h"
@@ -79,33 +80,12 @@ QList<Stem> stems()
     return lista;
 }
 
-void anexarLe(QByteArray& dados, quint32 valor, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        dados.append(char((valor >> (8 * i)) & 0xff));
-}
-
 // WAV PCM 16 bits estéreo: o tom do stem ligado na primeira metade de cada tempo,
 // com rampas curtas para não estalar.
 bool escreverWav(const QString& caminho, const Stem& stem)
 {
     const qint64 quadros = qint64(segundosStem * taxa);
-    const quint32 bytesDados = quint32(quadros * 4);
-    QByteArray dados;
-    dados.reserve(int(44 + bytesDados));
-    dados.append("RIFF");
-    anexarLe(dados, 36 + bytesDados, 4);
-    dados.append("WAVEfmt ");
-    anexarLe(dados, 16, 4);
-    anexarLe(dados, 1, 2);
-    anexarLe(dados, 2, 2);
-    anexarLe(dados, quint32(taxa), 4);
-    anexarLe(dados, quint32(taxa * 4), 4);
-    anexarLe(dados, 4, 2);
-    anexarLe(dados, 16, 2);
-    dados.append("data");
-    anexarLe(dados, bytesDados, 4);
-    for (qint64 i = 0; i < quadros; ++i) {
+    return wav_teste::escreverWavEstereo16(caminho, taxa, quadros, [&stem](qint64 i, int) {
         const double t = double(i) / taxa;
         const double noTempo = std::fmod(t, segundosTempo);
         double envelope = 0.0;
@@ -117,13 +97,8 @@ bool escreverWav(const QString& caminho, const Stem& stem)
                 envelope = 0.5 - 0.5 * std::cos(M_PI * (segundosLigado - noTempo) / rampa);
         }
         const int compasso = int(t / (4 * segundosTempo));
-        const double valor = stem.amplitudeNoCompasso(compasso) * envelope * std::sin(2 * M_PI * stem.frequencia * t);
-        const qint16 amostra = qint16(std::lround(valor * 32767.0));
-        anexarLe(dados, quint16(amostra), 2);
-        anexarLe(dados, quint16(amostra), 2);
-    }
-    QFile arquivo(caminho);
-    return arquivo.open(QIODevice::WriteOnly) && arquivo.write(dados) == dados.size();
+        return stem.amplitudeNoCompasso(compasso) * envelope * std::sin(2 * M_PI * stem.frequencia * t);
+    });
 }
 
 // Pico de frequência por varredura de Goertzel em torno do esperado (±20 %).

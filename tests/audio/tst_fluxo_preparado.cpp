@@ -349,8 +349,9 @@ void TstFluxoPreparado::filaParaEmMeioSegundo()
     QVERIFY(entrada);
     FluxoPreparado fluxo(contexto, entrada, 0, 0, false, 1.0);
     // Sem ninguém retirar, o produtor para perto de 500 ms (24000 quadros), passando
-    // no máximo um bloco.
-    QThread::msleep(300);
+    // no máximo um bloco. A espera longa só dá folga a uma máquina lenta: parado, o
+    // produtor não passa do limite por mais que se espere.
+    QThread::msleep(1500);
     QByteArray cheia;
     for (QByteArray bloco = fluxo.retirarBloco(); !bloco.isEmpty(); bloco = fluxo.retirarBloco())
         cheia.append(bloco);

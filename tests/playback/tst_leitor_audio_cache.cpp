@@ -336,9 +336,11 @@ void TstLeitorAudioCache::saltoDeVoltaTocaDeNovo()
     // Volta ao começo da música pelo caminho real: o bus toca o salto no próximo tempo.
     QVERIFY(montagem.bus->agendarSalto(0, 0, 0.0, reposicionarLeitores({leitor}, 0)));
     QVERIFY(montagem.tocar(antesDoSalto + 48000 + 4800 + total));
+    // O fim da primeira passada ainda pode estar na fila do bus ou no anel quando o
+    // leitor termina (numa máquina lenta, mais): a volta começa no quadro 0 do arquivo.
     qint64 primeiro = -1;
     for (qint64 q = antesDoSalto; q < montagem.quadrosOuvidos(); ++q) {
-        if (montagem.amostra(q, 2) != 0.0f) {
+        if (montagem.amostra(q, 2) != 0.0f && montagem.indice(q, 2) == 0) {
             primeiro = q;
             break;
         }

@@ -121,6 +121,13 @@ void ProdutorPreparado::falhar(const QString& erro)
 
 void ProdutorPreparado::encerrar()
 {
+    // O fim da entrada é gravado depois do erro: visto o fim no meio de um turno, um
+    // erro da decodificação já está lá e a track não pode acabar como se estivesse inteira.
+    const QString erroFinal = entrada->textoErro();
+    if (!erroFinal.isEmpty()) {
+        falhar(erroFinal);
+        return;
+    }
     {
         QMutexLocker trava(&fila->mutex);
         if (geracaoAtual())
@@ -142,13 +149,8 @@ void ProdutorPreparado::produzirBlocos()
     bool fim = entrada->terminado.load(std::memory_order_acquire);
     qint64 escritos = entrada->bytesEscritos.load(std::memory_order_acquire);
     if (escritos <= 0) {
-        if (!fim)
-            return;
-        const QString erroFinal = entrada->textoErro();
-        if (erroFinal.isEmpty())
+        if (fim)
             encerrar();
-        else
-            falhar(erroFinal);
         return;
     }
 

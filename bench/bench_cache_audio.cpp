@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "audio/FormatoMotor.h"
 #include "audio/CacheAudio.h"
 
 namespace {
@@ -23,15 +24,6 @@ namespace {
 constexpr int quantidadeStems = 16;
 constexpr int segundosStem = 240;
 constexpr int stemsSequenciais = 4;
-
-QAudioFormat formatoMotor()
-{
-    QAudioFormat formato;
-    formato.setSampleRate(48000);
-    formato.setChannelCount(2);
-    formato.setSampleFormat(QAudioFormat::Float);
-    return formato;
-}
 
 bool rodar(const QString& programa, const QStringList& argumentos)
 {
@@ -80,7 +72,7 @@ double vazaoSequencial(CacheAudio& cache, const QStringList& stems)
     QElapsedTimer relogio;
     relogio.start();
     for (int i = 0; i < stemsSequenciais; ++i) {
-        auto entrada = cache.obterArquivo(stems.at(i), formatoMotor());
+        auto entrada = cache.obterArquivo(stems.at(i), formatoMotor(48000));
         esperar(entrada);
         if (!entrada->textoErro().isEmpty())
             std::fprintf(stderr, "erro: %s\n", qPrintable(entrada->textoErro()));
@@ -98,13 +90,13 @@ struct ResultadoPlay
 // Os 16 stems pedidos juntos, como ao montar uma sessão de reprodução.
 ResultadoPlay play(CacheAudio& cache, const QStringList& stems)
 {
-    const qint64 bytes120 = formatoMotor().bytesForDuration(120000);
+    const qint64 bytes120 = formatoMotor(48000).bytesForDuration(120000);
     std::vector<std::shared_ptr<ArquivoAudioCache>> entradas;
     std::vector<double> primeiros(stems.size(), -1);
     QElapsedTimer relogio;
     relogio.start();
     for (const QString& stem : stems)
-        entradas.push_back(cache.obterArquivo(stem, formatoMotor()));
+        entradas.push_back(cache.obterArquivo(stem, formatoMotor(48000)));
     for (;;) {
         bool todos = true;
         for (size_t i = 0; i < entradas.size(); ++i) {

@@ -47,7 +47,6 @@ constexpr int segundosStem = 180;
 double razao = 0.9;
 int semitons = 2;
 
-using pcmteste::formatoMotor;
 
 ParametrosAudio parametrosJack()
 {
@@ -148,7 +147,7 @@ Resultado medir(CacheAudio& cache, const QStringList& caminhos, int stems, int s
     QList<LeitorAudioCache*> leitores;
     std::vector<std::shared_ptr<ArquivoAudioCache>> entradas;
     for (int i = 0; i < stems; ++i) {
-        entradas.push_back(cache.obterArquivo(caminhos.at(i), formatoMotor()));
+        entradas.push_back(cache.obterArquivo(caminhos.at(i), formatoMotor(taxa)));
         auto* leitor = new LeitorAudioCache(entradas.back(), bus.get(), i, 0, cache.contextoProdutor(), nullptr);
         QObject::connect(bus.get(), &BusMasterAudio::espacoDisponivel, leitor, [leitor] { leitor->alimentarBus(); });
         leitor->definirRazaoTempo(razao);

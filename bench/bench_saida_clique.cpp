@@ -2,6 +2,7 @@
 // clique. Conta as alocações interpondo malloc/calloc/realloc do processo
 // (glibc), o que inclui as do Qt.
 
+#include "audio/FormatoMotor.h"
 #include "audio/GeradorClique.h"
 #include "audio/SaidaAudioTrack.h"
 
@@ -51,15 +52,6 @@ namespace {
 constexpr int quadrosPorBloco = 960; // 20 ms a 48 kHz, o maior bloco do turno
 constexpr int blocos = 20000;
 
-QAudioFormat formatoMotor()
-{
-    QAudioFormat f;
-    f.setSampleRate(48000);
-    f.setChannelCount(2);
-    f.setSampleFormat(QAudioFormat::Float);
-    return f;
-}
-
 template<typename F>
 void medir(const char* nome, F&& bloco)
 {
@@ -89,7 +81,7 @@ int main(int argc, char** argv)
     }
     std::vector<float> trabalho(dados.size());
 
-    SaidaAudioTrack saidaNoLugar(0, nullptr, formatoMotor());
+    SaidaAudioTrack saidaNoLugar(0, nullptr, formatoMotor(48000));
     int conectados = 0;
     QObject::connect(&saidaNoLugar, &SaidaAudioTrack::niveisAlterados, [&](int, int) { ++conectados; });
     medir("SaidaAudioTrack::processarNoLugar (rampa)", [&](int i) {
@@ -99,8 +91,8 @@ int main(int argc, char** argv)
         saidaNoLugar.processarNoLugar(trabalho.data(), quadrosPorBloco);
     });
 
-    SaidaAudioTrack saidaCopia(0, nullptr, formatoMotor());
-    QAudioBuffer entrada(quadrosPorBloco, formatoMotor());
+    SaidaAudioTrack saidaCopia(0, nullptr, formatoMotor(48000));
+    QAudioBuffer entrada(quadrosPorBloco, formatoMotor(48000));
     std::copy(dados.begin(), dados.end(), entrada.data<float>());
     medir("SaidaAudioTrack::processar (cópia devolvida)", [&](int i) {
         if (i % 10 == 0)
@@ -109,7 +101,7 @@ int main(int argc, char** argv)
         (void)saida;
     });
 
-    GeradorClique clique(formatoMotor());
+    GeradorClique clique(formatoMotor(48000));
     clique.definirAtivo(true);
     clique.definirDobrado(true);
     clique.definirAndamento(1000);

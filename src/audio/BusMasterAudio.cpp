@@ -1,5 +1,6 @@
 #include "audio/BusMasterAudio.h"
 
+#include "audio/FormatoMotor.h"
 #include "audio/GeradorClique.h"
 #include "audio/GeradorCueAudio.h"
 #include "audio/NivelMedidor.h"
@@ -150,9 +151,7 @@ BusMasterAudio::BusMasterAudio(int volumeMaster, int panMaster, const Parametros
 
 void BusMasterAudio::construir(int volumeMaster, int panMaster)
 {
-    formato_.setSampleFormat(QAudioFormat::Float);
-    formato_.setChannelCount(2);
-    formato_.setSampleRate(parametros_.taxa);
+    formato_ = formatoMotor(parametros_.taxa);
 
     reconstruirRotas();
 

@@ -8,20 +8,13 @@
 
 #include <cmath>
 
+#include "audio/FormatoMotor.h"
+
 namespace pcmteste {
 
 // Potência de dois: o índice volta exato do float (até 2^22 quadros, < 1,0).
 constexpr double escalaIndice = 1.0 / 4194304.0;
 constexpr int bytesPorQuadro = 8;
-
-inline QAudioFormat formatoMotor(int taxa = 48000)
-{
-    QAudioFormat formato;
-    formato.setSampleRate(taxa);
-    formato.setChannelCount(2);
-    formato.setSampleFormat(QAudioFormat::Float);
-    return formato;
-}
 
 // Quadro i: esquerda (i + 1) × 2^-22 (nunca zero), direita o negativo.
 inline QByteArray pcmIndexado(qint64 inicio, qint64 quadros)

@@ -1,5 +1,6 @@
 // Bus master sobre uma saída em memória: aritmética exata da mixagem, limites de
 // bloco, falhas, posição audível e saltos.
+#include "audio/FormatoMotor.h"
 #include "audio/BusMasterAudio.h"
 #include "audio/GeradorClique.h"
 #include "audio/GeradorCueAudio.h"
@@ -56,15 +57,6 @@ extern "C" void free(void* p)
 namespace {
 
 constexpr int canaisSaida = 8;
-
-QAudioFormat formatoMotor(int taxa)
-{
-    QAudioFormat f;
-    f.setSampleFormat(QAudioFormat::Float);
-    f.setChannelCount(2);
-    f.setSampleRate(taxa);
-    return f;
-}
 
 QAudioBuffer constante(int quadros, float esquerdo, float direito, int taxa = 48000)
 {

@@ -1,6 +1,7 @@
 // Bus master pelo stream real, no servidor JACK de teste (back end dummy): duas
 // tracks alimentadas pelo teste e o clique, mixadas na thread de reprodução e
 // gravadas das nossas portas JACK por um cliente dentro do teste.
+#include "audio/FormatoMotor.h"
 #include "audio/BusMasterAudio.h"
 #include "audio/DispositivoAsio.h"
 #include "audio/GeradorClique.h"
@@ -88,15 +89,6 @@ struct Execucao
     QString falha; // montagem que não deu certo
 };
 
-QAudioFormat formatoMotor()
-{
-    QAudioFormat formato;
-    formato.setSampleFormat(QAudioFormat::Float);
-    formato.setChannelCount(2);
-    formato.setSampleRate(taxa);
-    return formato;
-}
-
 Execucao executar(QObject* contexto)
 {
     Execucao e;
@@ -127,8 +119,8 @@ Execucao executar(QObject* contexto)
     }
 
     Alimentador alimentador;
-    alimentador.a = QAudioBuffer(quadrosTrack, formatoMotor());
-    alimentador.b = QAudioBuffer(quadrosTrack, formatoMotor());
+    alimentador.a = QAudioBuffer(quadrosTrack, formatoMotor(taxa));
+    alimentador.b = QAudioBuffer(quadrosTrack, formatoMotor(taxa));
     for (int i = 0; i < quadrosTrack; ++i) {
         alimentador.a.data<float>()[2 * i] = sinalA(i, 0);
         alimentador.a.data<float>()[2 * i + 1] = sinalA(i, 1);
@@ -203,7 +195,7 @@ Conferencia conferir(const Execucao& e)
     const float ganhoDireitoA = float(a);
 
     // O clique, amostra por amostra, é o do relógio de tempos na mesma posição inicial.
-    GeradorClique referencia(formatoMotor());
+    GeradorClique referencia(formatoMotor(taxa));
     referencia.definirAndamento(120.0);
     referencia.definirCompasso(QStringLiteral("4/4"));
     referencia.posicionar(0, 2.5);

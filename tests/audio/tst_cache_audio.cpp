@@ -14,6 +14,7 @@
 #include <cmath>
 #include <thread>
 
+#include "audio/FormatoMotor.h"
 #include "audio/CacheAudio.h"
 #include "audio/WavTeste.h"
 
@@ -24,15 +25,6 @@ constexpr double frequenciaEsquerda = 440.0;
 constexpr double frequenciaDireita = 1000.0;
 constexpr double amplitudeEsquerda = 0.5;
 constexpr double amplitudeDireita = 0.25;
-
-QAudioFormat formatoMotor(int taxa = taxaMotor)
-{
-    QAudioFormat formato;
-    formato.setSampleRate(taxa);
-    formato.setChannelCount(2);
-    formato.setSampleFormat(QAudioFormat::Float);
-    return formato;
-}
 
 // WAV PCM 16 bits estéreo com um seno por canal (frequências diferentes mostram
 // se os canais chegam na ordem).
@@ -190,11 +182,11 @@ void TesteCacheAudio::decodificaWavEMp3()
     const QString anterior = QDir::currentPath();
     if (relativo)
         QVERIFY(QDir::setCurrent(dirFontes.path()));
-    auto entrada = cache->obterArquivo(relativo ? nome : arquivo(nome), formatoMotor());
+    auto entrada = cache->obterArquivo(relativo ? nome : arquivo(nome), formatoMotor(taxaMotor));
     QDir::setCurrent(anterior);
     QVERIFY(entrada);
     QCOMPARE(entrada->origem, arquivo(nome));
-    QCOMPARE(entrada->formato, formatoMotor());
+    QCOMPARE(entrada->formato, formatoMotor(taxaMotor));
     QVERIFY(entrada->caminho.startsWith(pastaCache() + u'/'));
     QVERIFY(QFileInfo(entrada->caminho).fileName().startsWith(QStringLiteral("Corvandale-audio-")));
 
@@ -222,13 +214,13 @@ void TesteCacheAudio::decodificaWavEMp3()
 
 void TesteCacheAudio::reusaEntradaPorChave()
 {
-    auto primeira = cache->obterArquivo(wav, formatoMotor());
+    auto primeira = cache->obterArquivo(wav, formatoMotor(taxaMotor));
     // Ainda decodificando: a mesma entrada, e uma decodificação só (um arquivo).
-    auto segunda = cache->obterArquivo(wav, formatoMotor());
+    auto segunda = cache->obterArquivo(wav, formatoMotor(taxaMotor));
     QCOMPARE(segunda.get(), primeira.get());
     QCOMPARE(arquivosCache().size(), 1);
     QVERIFY(esperarFim(primeira));
-    QCOMPARE(cache->obterArquivo(dirFontes.path() + QStringLiteral("/./tom.wav"), formatoMotor()).get(), primeira.get());
+    QCOMPARE(cache->obterArquivo(dirFontes.path() + QStringLiteral("/./tom.wav"), formatoMotor(taxaMotor)).get(), primeira.get());
 
     // Outro formato é outra entrada.
     auto outraTaxa = cache->obterArquivo(wav, formatoMotor(44100));
@@ -242,7 +234,7 @@ void TesteCacheAudio::reusaEntradaPorChave()
     QVERIFY(fonte.open(QIODevice::ReadWrite));
     QVERIFY(fonte.setFileTime(QFileInfo(wav).lastModified().addSecs(10), QFileDevice::FileModificationTime));
     fonte.close();
-    auto nova = cache->obterArquivo(wav, formatoMotor());
+    auto nova = cache->obterArquivo(wav, formatoMotor(taxaMotor));
     QVERIFY(nova.get() != primeira.get());
     QVERIFY(nova->caminho != primeira->caminho);
     QVERIFY(esperarFim(nova));
@@ -265,10 +257,10 @@ void TesteCacheAudio::manterSomenteRespeitaFontesELeitores()
     const QString outro = arquivo(QStringLiteral("outro.wav"));
     QVERIFY(QFile::copy(wav, outro));
 
-    auto mantida = cache->obterArquivo(wav, formatoMotor());
-    auto lida = cache->obterArquivo(outro, formatoMotor());
+    auto mantida = cache->obterArquivo(wav, formatoMotor(taxaMotor));
+    auto lida = cache->obterArquivo(outro, formatoMotor(taxaMotor));
     // Decodificação longa sem leitor: é cancelada e perde o arquivo.
-    auto cancelada = cache->obterArquivo(wavLongo, formatoMotor());
+    auto cancelada = cache->obterArquivo(wavLongo, formatoMotor(taxaMotor));
     QVERIFY(esperarFim(mantida));
     QVERIFY(esperarFim(lida));
     QVERIFY(QTest::qWaitFor([&] { return cancelada->bytesEscritos.load() > 0; }, 60000));
@@ -278,8 +270,8 @@ void TesteCacheAudio::manterSomenteRespeitaFontesELeitores()
     lida->leitores.fetch_add(1);
 
     cache->manterSomente({wav});
-    QCOMPARE(cache->obterArquivo(wav, formatoMotor()).get(), mantida.get());
-    QCOMPARE(cache->obterArquivo(outro, formatoMotor()).get(), lida.get());
+    QCOMPARE(cache->obterArquivo(wav, formatoMotor(taxaMotor)).get(), mantida.get());
+    QCOMPARE(cache->obterArquivo(outro, formatoMotor(taxaMotor)).get(), lida.get());
     QVERIFY(QFile::exists(mantida->caminho));
     QVERIFY(QFile::exists(lida->caminho));
     QVERIFY(!QFile::exists(cancelada->caminho));
@@ -290,13 +282,13 @@ void TesteCacheAudio::manterSomenteRespeitaFontesELeitores()
     QCOMPARE(cancelada->bytesEscritos.load(), bytesCancelada);
     if (!canceladaAcabou)
         QVERIFY(bytesCancelada < 90 * taxaMotor * 8);
-    QVERIFY(cache->obterArquivo(wavLongo, formatoMotor()).get() != cancelada.get());
+    QVERIFY(cache->obterArquivo(wavLongo, formatoMotor(taxaMotor)).get() != cancelada.get());
 
     // Lista vazia: só o que um leitor usa fica.
     cache->manterSomente({});
     QVERIFY(QFile::exists(lida->caminho));
-    QCOMPARE(cache->obterArquivo(outro, formatoMotor()).get(), lida.get());
-    QVERIFY(cache->obterArquivo(wav, formatoMotor()).get() != mantida.get());
+    QCOMPARE(cache->obterArquivo(outro, formatoMotor(taxaMotor)).get(), lida.get());
+    QVERIFY(cache->obterArquivo(wav, formatoMotor(taxaMotor)).get() != mantida.get());
     cache->manterSomente({});
     QCOMPARE(arquivosCache(), QStringList{QFileInfo(lida->caminho).fileName()});
 
@@ -311,7 +303,7 @@ void TesteCacheAudio::manterSomenteRespeitaFontesELeitores()
 
 void TesteCacheAudio::limparPreservaArquivoDeLeitor()
 {
-    auto entrada = cache->obterArquivo(wav, formatoMotor());
+    auto entrada = cache->obterArquivo(wav, formatoMotor(taxaMotor));
     QVERIFY(esperarFim(entrada));
     entrada->leitores.fetch_add(1);
     const QString caminho = entrada->caminho;
@@ -319,7 +311,7 @@ void TesteCacheAudio::limparPreservaArquivoDeLeitor()
     QVERIFY(QFile::exists(caminho));
     QCOMPARE(QFileInfo(caminho).size(), entrada->bytesEscritos.load());
     // Fora do cache: um novo pedido decodifica de novo.
-    auto nova = cache->obterArquivo(wav, formatoMotor());
+    auto nova = cache->obterArquivo(wav, formatoMotor(taxaMotor));
     QVERIFY(nova.get() != entrada.get());
     entrada->leitores.fetch_sub(1);
     entrada.reset();
@@ -407,7 +399,7 @@ void TesteCacheAudio::falhaDeOrigem()
         QCOMPARE(f.write(conteudo), qint64(conteudo.size()));
     }
 
-    auto falha = cache->obterArquivo(caminho, formatoMotor());
+    auto falha = cache->obterArquivo(caminho, formatoMotor(taxaMotor));
     QVERIFY(esperarFim(falha));
     QVERIFY(!falha->textoErro().trimmed().isEmpty());
     QVERIFY(!falha->caminho.isEmpty());
@@ -415,7 +407,7 @@ void TesteCacheAudio::falhaDeOrigem()
     // Novo pedido depois da falha: nova entrada e nova decodificação; o arquivo da
     // entrada falha some quando ninguém mais a segura.
     const QString caminhoFalha = falha->caminho;
-    auto nova = cache->obterArquivo(caminho, formatoMotor());
+    auto nova = cache->obterArquivo(caminho, formatoMotor(taxaMotor));
     QVERIFY(nova.get() != falha.get());
     QVERIFY(nova->caminho != caminhoFalha);
     falha.reset();
@@ -428,7 +420,7 @@ void TesteCacheAudio::fluxoVazioTerminaSemErro()
 {
     const QString semAmostras = arquivo(QStringLiteral("sem-amostras.wav"));
     QVERIFY(escreverWav(semAmostras, 0.0));
-    auto entrada = cache->obterArquivo(semAmostras, formatoMotor());
+    auto entrada = cache->obterArquivo(semAmostras, formatoMotor(taxaMotor));
     QVERIFY(esperarFim(entrada));
     QCOMPARE(entrada->textoErro(), QString());
     QCOMPARE(entrada->bytesEscritos.load(), 0);
@@ -445,8 +437,8 @@ void TesteCacheAudio::pastaImpossivel()
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     qputenv("LOCALAPPDATA", QFile::encodeName(arquivoRegular + QStringLiteral("/sub")));
-    auto entrada = cache->obterArquivo(wav, formatoMotor());
-    auto outra = cache->obterArquivo(wav, formatoMotor());
+    auto entrada = cache->obterArquivo(wav, formatoMotor(taxaMotor));
+    auto outra = cache->obterArquivo(wav, formatoMotor(taxaMotor));
     qputenv("LOCALAPPDATA", anterior);
 
     QVERIFY(entrada->terminado.load());
@@ -455,7 +447,7 @@ void TesteCacheAudio::pastaImpossivel()
     QCOMPARE(entrada->origem, wav);
     // Nunca guardada: cada pedido tenta de novo.
     QVERIFY(outra.get() != entrada.get());
-    auto recuperada = cache->obterArquivo(wav, formatoMotor());
+    auto recuperada = cache->obterArquivo(wav, formatoMotor(taxaMotor));
     QVERIFY(recuperada->textoErro().isEmpty());
     QVERIFY(esperarFim(recuperada));
 }
@@ -479,7 +471,7 @@ void TesteCacheAudio::pastaSemLocalAppData()
 
 void TesteCacheAudio::leitorAcompanhaArquivoCrescendo()
 {
-    auto entrada = cache->obterArquivo(wavLongo, formatoMotor());
+    auto entrada = cache->obterArquivo(wavLongo, formatoMotor(taxaMotor));
 
     // Leitor noutra thread, como um produtor: fim antes da contagem, e só lê o
     // que a contagem já cobre.
@@ -574,7 +566,7 @@ void TesteCacheAudio::cancelarPorOrigemFiltra()
 
 void TesteCacheAudio::destruirDuranteDecodificacao()
 {
-    auto entrada = cache->obterArquivo(wavLongo, formatoMotor());
+    auto entrada = cache->obterArquivo(wavLongo, formatoMotor(taxaMotor));
     QVERIFY(QTest::qWaitFor([&] { return entrada->bytesEscritos.load() > 0; }, 60000));
     const bool acabou = entrada->terminado.load();
     cache.reset();

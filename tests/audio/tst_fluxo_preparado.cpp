@@ -22,7 +22,6 @@
 namespace {
 
 using pcmteste::bytesPorQuadro;
-using pcmteste::formatoMotor;
 using pcmteste::pcmIndexado;
 
 qint64 indiceDoQuadro(const QByteArray& pcm, qint64 quadro)
@@ -42,7 +41,7 @@ std::shared_ptr<ArquivoAudioCache> criarEntrada(const QString& caminho, const QB
     auto entrada = std::make_shared<ArquivoAudioCache>();
     entrada->caminho = caminho;
     entrada->origem = caminho + QStringLiteral(".wav");
-    entrada->formato = formatoMotor();
+    entrada->formato = formatoMotor(48000);
     entrada->bytesEscritos.store(bytesContados >= 0 ? bytesContados : conteudo.size());
     entrada->terminado.store(terminado);
     return entrada;

@@ -1,3 +1,4 @@
+#include "audio/FormatoMotor.h"
 #include "audio/Compasso.h"
 #include "audio/GeradorClique.h"
 
@@ -9,15 +10,6 @@
 #include <vector>
 
 namespace {
-
-QAudioFormat formatoMotor(int taxa = 48000)
-{
-    QAudioFormat f;
-    f.setSampleRate(taxa);
-    f.setChannelCount(2);
-    f.setSampleFormat(QAudioFormat::Float);
-    return f;
-}
 
 double avancoPorQuadro(double bpm, int unidade, int taxa)
 {
@@ -175,7 +167,7 @@ void TesteGeradorClique::cliquesSintetizados()
 // 1800 Hz nos primeiros 576 quadros e o resto do tempo é zero exato.
 void TesteGeradorClique::primeirosTemposA120()
 {
-    GeradorClique g(formatoMotor());
+    GeradorClique g(formatoMotor(48000));
     g.definirAtivo(true);
 
     const QAudioBuffer primeiro = g.gerarBloco(960);
@@ -195,7 +187,7 @@ void TesteGeradorClique::primeirosTemposA120()
     for (int i = 0; i < 576; ++i)
         QVERIFY(std::fabs(bloco25.constData<float>()[2 * i] - amostraClique(i, 1200, 48000)) < 1e-6);
 
-    GeradorClique outro(formatoMotor());
+    GeradorClique outro(formatoMotor(48000));
     outro.definirAtivo(true);
     const Render r = renderizar(outro, 2 * 96000, {960, 333, 4096, 1});
     QCOMPARE(int(r.batidas.size()), 8);
@@ -213,8 +205,8 @@ void TesteGeradorClique::primeirosTemposA120()
 
 void TesteGeradorClique::inativoListaAsMesmasBatidas()
 {
-    GeradorClique ativo(formatoMotor());
-    GeradorClique mudo(formatoMotor());
+    GeradorClique ativo(formatoMotor(48000));
+    GeradorClique mudo(formatoMotor(48000));
     ativo.definirAtivo(true);
     ativo.definirCompasso(QStringLiteral("3/4"));
     mudo.definirCompasso(QStringLiteral("3/4"));
@@ -252,7 +244,7 @@ void TesteGeradorClique::dobrado()
     QFETCH(QString, compasso);
     QFETCH(QList<bool>, acentos);
 
-    GeradorClique g(formatoMotor());
+    GeradorClique g(formatoMotor(48000));
     g.definirAtivo(true);
     g.definirDobrado(true);
     QVERIFY(g.definirCompasso(compasso));
@@ -344,7 +336,7 @@ void TesteGeradorClique::limitesSeguemAFase()
 // reiniciar fase nem contagem.
 void TesteGeradorClique::mudancaDeAndamentoNaoReinicia()
 {
-    GeradorClique g(formatoMotor());
+    GeradorClique g(formatoMotor(48000));
     ReferenciaFase ref;
     g.gerarBloco(30000); // tempo 1 e 2 do compasso 1
     ref.avancar(30000, avancoPorQuadro(120, 4, 48000));
@@ -401,7 +393,7 @@ void TesteGeradorClique::lerCompasso()
     const std::optional<Compasso> lido = ::lerCompasso(texto);
     QCOMPARE(lido.has_value(), aceito);
 
-    GeradorClique g(formatoMotor());
+    GeradorClique g(formatoMotor(48000));
     QVERIFY(g.definirCompasso(QStringLiteral("5/16")));
     QCOMPARE(g.definirCompasso(texto), aceito);
     if (aceito) {
@@ -417,7 +409,7 @@ void TesteGeradorClique::lerCompasso()
 
 void TesteGeradorClique::compassoReduzidoAjustaProximoTempo()
 {
-    GeradorClique g(formatoMotor());
+    GeradorClique g(formatoMotor(48000));
     g.posicionar(0, 3.0);
     QCOMPARE(g.proximoTempo(), 3);
     QVERIFY(g.definirCompasso(QStringLiteral("3/4")));
@@ -447,7 +439,7 @@ void TesteGeradorClique::definirAndamento()
     QFETCH(double, bpm);
     QFETCH(bool, retorno);
     QFETCH(double, resultado);
-    GeradorClique g(formatoMotor());
+    GeradorClique g(formatoMotor(48000));
     QVERIFY(g.definirAndamento(90));
     QCOMPARE(g.definirAndamento(bpm), retorno);
     QCOMPARE(g.andamento(), resultado);
@@ -487,7 +479,7 @@ void TesteGeradorClique::posicionar()
     QFETCH(quint64, barra);
     QFETCH(qint64, ateTempo);
 
-    GeradorClique g(formatoMotor());
+    GeradorClique g(formatoMotor(48000));
     g.definirAtivo(true);
     g.definirDobrado(dobrado);
     QVERIFY(g.definirCompasso(compasso));
@@ -544,7 +536,7 @@ void TesteGeradorClique::saltarPara()
     QFETCH(int, tempo);
     QFETCH(quint64, barra);
 
-    GeradorClique g(formatoMotor());
+    GeradorClique g(formatoMotor(48000));
     g.definirAtivo(true);
     g.gerarBloco(100); // tempo 1 soando
     const std::vector<BatidaBloco> antes = g.batidas();
@@ -586,7 +578,7 @@ void TesteGeradorClique::quadrosAteTempo()
     QFETCH(double, tempoInicial);
     QFETCH(double, alvo);
     QFETCH(qint64, quadros);
-    GeradorClique g(formatoMotor());
+    GeradorClique g(formatoMotor(48000));
     g.posicionar(0, tempoInicial);
     QCOMPARE(g.quadrosAteTempo(alvo), quadros);
 }
@@ -596,7 +588,7 @@ void TesteGeradorClique::quadrosAteTempo()
 // fase passou um pouco do limite (duração de tempo fracionária).
 void TesteGeradorClique::quadrosAteTempoComFaseNoLimite()
 {
-    GeradorClique g(formatoMotor());
+    GeradorClique g(formatoMotor(48000));
     QVERIFY(g.definirAndamento(97)); // 29690,72 quadros por tempo
     g.gerarBloco(1);
     for (int i = 0; i < 40000 && g.fase() < 1.0; ++i)
@@ -616,7 +608,7 @@ void TesteGeradorClique::quadrosAteTempoComFaseNoLimite()
 
 void TesteGeradorClique::blocoSemQuadros()
 {
-    GeradorClique g(formatoMotor());
+    GeradorClique g(formatoMotor(48000));
     g.gerarBloco(10);
     QCOMPARE(int(g.batidas().size()), 1);
     QVERIFY(!g.gerarBloco(0).isValid());
@@ -624,7 +616,7 @@ void TesteGeradorClique::blocoSemQuadros()
     QCOMPARE(g.compasso(), quint64(1));
 
     // Fora do formato do motor o bloco sai mudo, mas o relógio anda igual.
-    QAudioFormat mono = formatoMotor();
+    QAudioFormat mono = formatoMotor(48000);
     mono.setChannelCount(1);
     GeradorClique semEstereo(mono);
     semEstereo.definirAtivo(true);

@@ -1,6 +1,7 @@
 // Gerador de CUE: guias de teste minúsculas numa pasta temporária, com valores
 // constantes conhecidos, para conferir quadro a quadro onde cada guia cai, a
 // reamostragem, os saltos, os WAV quebrados; e as 62 guias reais dos recursos.
+#include "audio/FormatoMotor.h"
 #include "audio/GeradorCueAudio.h"
 #include "audio/GuiasCue.h"
 
@@ -68,15 +69,6 @@ bool gravar(const QString& caminho, const QByteArray& dados)
 {
     QFile f(caminho);
     return f.open(QIODevice::WriteOnly) && f.write(dados) == dados.size();
-}
-
-QAudioFormat formatoMotor(int taxa)
-{
-    QAudioFormat f;
-    f.setSampleRate(taxa);
-    f.setChannelCount(2);
-    f.setSampleFormat(QAudioFormat::Float);
-    return f;
 }
 
 // Valores das guias de teste (amostras de 16 bits) e o que viram em float.

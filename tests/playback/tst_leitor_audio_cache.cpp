@@ -24,7 +24,6 @@ namespace {
 
 constexpr int canaisSaida = 8;
 using pcmteste::bytesPorQuadro;
-using pcmteste::formatoMotor;
 
 ParametrosAudio parametrosTeste(int taxa)
 {

@@ -209,7 +209,6 @@ qint64 maisProximo(const std::vector<qint64>& lista, qint64 valor)
     return melhor;
 }
 
-using pcmteste::formatoMotor;
 
 ParametrosAudio parametrosJack()
 {
@@ -338,7 +337,7 @@ void TstMotorJack::gravar(double razao, Gravacao& g)
     QList<LeitorAudioCache*> leitores;
     for (int i = 0; i < lista.size(); ++i) {
         const Stem& stem = lista.at(i);
-        auto* leitor = new LeitorAudioCache(cache->obterArquivo(caminhos.at(i), formatoMotor()), bus.get(), i, 0,
+        auto* leitor = new LeitorAudioCache(cache->obterArquivo(caminhos.at(i), formatoMotor(taxa)), bus.get(), i, 0,
                                             cache->contextoProdutor(), nullptr);
         connect(bus.get(), &BusMasterAudio::espacoDisponivel, leitor, [leitor] { leitor->alimentarBus(); });
         leitor->definirRazaoTempo(razao);

@@ -100,6 +100,12 @@ QString FluxoPreparado::textoErro() const
     return d->fila->erro;
 }
 
+qint64 FluxoPreparado::bytesNaFila() const
+{
+    QMutexLocker trava(&d->fila->mutex);
+    return d->fila->bytes;
+}
+
 QByteArray FluxoPreparado::retirarBloco()
 {
     QMutexLocker trava(&d->fila->mutex);

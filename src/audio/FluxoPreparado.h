@@ -33,6 +33,8 @@ public:
     // Não esvazia a fila: o processador faz a transição dentro do fluxo.
     void definirPreservarFormantes(bool preservar);
     QString textoErro() const;
+    // Bytes prontos na fila agora (tirados de uma vez, sob a trava da fila).
+    qint64 bytesNaFila() const;
     // O bloco mais antigo, ou vazio quando nada está pronto.
     QByteArray retirarBloco();
     // A leitura da geração atual terminou e a fila está vazia.

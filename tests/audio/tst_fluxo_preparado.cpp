@@ -350,16 +350,15 @@ void TstFluxoPreparado::filaParaEmMeioSegundo()
     // Sem ninguém retirar, o produtor para perto de 500 ms (24000 quadros), passando
     // no máximo um bloco. A espera longa só dá folga a uma máquina lenta: parado, o
     // produtor não passa do limite por mais que se espere.
+    // O tamanho é lido de uma vez: esvaziar a fila aos poucos para medi-la deixaria o
+    // produtor repor blocos no meio da contagem.
     QThread::msleep(1500);
-    QByteArray cheia;
-    for (QByteArray bloco = fluxo.retirarBloco(); !bloco.isEmpty(); bloco = fluxo.retirarBloco())
-        cheia.append(bloco);
-    const qint64 quadros = cheia.size() / bytesPorQuadro;
+    const qint64 quadros = fluxo.bytesNaFila() / bytesPorQuadro;
     QVERIFY2(quadros >= 24000 && quadros < 24000 + 2048, qPrintable(QString::number(quadros)));
     // E continua depois, do quadro seguinte.
-    const Coleta resto = coletar(fluxo);
-    QVERIFY(resto.terminou);
-    QVERIFY(cheia + resto.pcm == arquivo);
+    const Coleta tudo = coletar(fluxo);
+    QVERIFY(tudo.terminou);
+    QVERIFY(tudo.pcm == arquivo);
 }
 
 void TstFluxoPreparado::fluxoVazioTerminaSemBlocos()

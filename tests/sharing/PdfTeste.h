@@ -14,6 +14,8 @@ struct PaginaPdfTeste
     // Operadores de desenho da página; vazio desenha um retângulo preto no meio,
     // para que a imagem tenha uma parte pintada e bordas transparentes.
     QByteArray conteudo;
+    // Dicionário /Resources do conteúdo (fontes); ignorado com imagem.
+    QByteArray recursos = "<< >>";
     // Imagem RGB de 8 bits por canal (largura x altura x 3 bytes) esticada na página.
     QByteArray imagemRgb;
     int larguraImagem = 0;
@@ -51,7 +53,7 @@ inline QByteArray pdfTeste(const QList<PaginaPdfTeste>& paginas)
             conteudo = "0 0 0 rg " + numeroPdf(p.largura / 4) + ' ' + numeroPdf(p.altura / 4) + ' '
                        + numeroPdf(p.largura / 2) + ' ' + numeroPdf(p.altura / 2) + " re f\n";
         const QByteArray recursos =
-            comImagem ? "<< /XObject << /Im0 " + QByteArray::number(numeroImagem) + " 0 R >> >>" : "<< >>";
+            comImagem ? "<< /XObject << /Im0 " + QByteArray::number(numeroImagem) + " 0 R >> >>" : p.recursos;
         objetos.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + numeroPdf(p.largura) + ' '
                        + numeroPdf(p.altura) + "] /Resources " + recursos + " /Contents "
                        + QByteArray::number(numeroConteudo) + " 0 R >>");

@@ -23,6 +23,10 @@ const QString scriptPedidas = QStringLiteral(
     ".filter(e => e.name.includes('/partitura/pagina?'))"
     ".map(e => Number(new URL(e.name).searchParams.get('numero'))))].sort((a, b) => a - b);");
 
+// Verdadeiro quando exatamente %1 imagens de página chegaram.
+const QString scriptCarregadas = QStringLiteral(
+    "return [...document.querySelectorAll('.pagina img')].filter(i => i.complete && i.naturalWidth > 0).length === %1;");
+
 } // namespace
 
 class TstPaginaRede : public QObject
@@ -98,8 +102,7 @@ private slots:
             ".filter(([i, r]) => r.bottom >= -1200 && r.top <= innerHeight + 1200).map(([i]) => i);");
         const QJsonArray perto = js(scriptPerto).toArray();
         QVERIFY(perto.size() >= 2 && perto.size() < paginas);
-        QVERIFY(navegador->esperar(QStringLiteral(
-            "return [...document.querySelectorAll('.pagina img')].filter(i => i.complete && i.naturalWidth > 0).length === %1;")
+        QVERIFY(navegador->esperar(scriptCarregadas
                                        .arg(perto.size())));
         QTest::qWait(600);   // duas consultas a mais não pedem nada além
         QCOMPARE(js(scriptPedidas).toArray(), perto);
@@ -113,8 +116,7 @@ private slots:
             if (!esperadas.contains(numero))
                 esperadas.append(numero);
         QVERIFY(esperadas.size() < paginas);
-        QVERIFY(navegador->esperar(QStringLiteral(
-            "return [...document.querySelectorAll('.pagina img')].filter(i => i.complete && i.naturalWidth > 0).length === %1;")
+        QVERIFY(navegador->esperar(scriptCarregadas
                                        .arg(esperadas.size())));
         QTest::qWait(600);
         QCOMPARE(js(scriptPedidas).toArray(), esperadas);

@@ -17,6 +17,8 @@ PACOTES=(
   librtmidi-dev libfftw3-dev libssl-dev libqrcodegencpp-dev
   # testes: servidor de exibição virtual, geração e medição de áudio
   xvfb xauth espeak-ng sox lame
+  # testes: a página da partitura num navegador de verdade, guiado por WebDriver
+  chromium chromium-driver
 )
 
 faltando=()

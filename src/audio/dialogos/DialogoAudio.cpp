@@ -78,6 +78,9 @@ DialogoAudio::DialogoAudio(QWidget* pai, QObject* contextoAudio, ConfirmacaoInte
     linha->setContentsMargins(0, 0, 0, 0);
     m_interface = new QComboBox(m_linhaInterface);
     m_interface->setObjectName(QStringLiteral("comboInterfaceAudio"));
+    // Um nome de driver comprido não alarga o diálogo; a lista aberta o mostra inteiro.
+    m_interface->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_interface->setMinimumContentsLength(16);
     m_painel = new QPushButton(QStringLiteral("Painel ASIO..."), m_linhaInterface);
     m_painel->setObjectName(QStringLiteral("btnPainelAsio"));
     m_atualizar = new QPushButton(QStringLiteral("Atualizar interfaces"), m_linhaInterface);

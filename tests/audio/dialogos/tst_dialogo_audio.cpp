@@ -234,14 +234,19 @@ void TesteDialogoAudio::abreNoGuardado()
     configuracao->salvar(parametros(QStringLiteral("Seis"), 96000, 128, {1, 5}, {2}));
     configuracao->definirDispositivos({dispositivo(QStringLiteral("Cinco"), nomesCanais(5), {44100, 48000}),
                                        dispositivo(QStringLiteral("Seis"), nomesCanais(6)),
-                                       dispositivo(QStringLiteral("Um"), nomesCanais(1), {44100})},
+                                       dispositivo(QStringLiteral("Um"), nomesCanais(1), {44100}),
+                                       dispositivo(QStringLiteral("Interface com um nome de driver bem mais comprido "
+                                                                  "que a linha do diálogo (64 canais)"),
+                                                   nomesCanais(64))},
                                       false);
     auto d = abrir(m_reproducao->contexto());
     Tela tela(*d);
 
     QCOMPARE(d->objectName(), QStringLiteral("configuracaoCorvandale"));
     QCOMPARE(d->windowTitle(), QStringLiteral("Configuração de áudio"));
+    // Nem um nome comprido nem 64 canais alargam o diálogo.
     QCOMPARE(d->size(), QSize(610, 470));
+    QVERIFY(d->minimumSizeHint().width() <= 610);
     QVERIFY(!emConsulta(*d));
     QCOMPARE(tela.interface->currentText(), QStringLiteral("Seis"));
     QCOMPARE(tela.taxa->currentText(), QStringLiteral("96000 Hz"));

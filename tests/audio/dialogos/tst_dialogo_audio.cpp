@@ -46,18 +46,6 @@ QStringList nomesCanais(int quantos)
     return nomes;
 }
 
-ParametrosAudio parametros(const QString& driver, int taxa, int buffer, const QSet<int>& mono,
-                           const QSet<int>& stereo)
-{
-    ParametrosAudio p;
-    p.driver = driver;
-    p.taxa = taxa;
-    p.buffer = buffer;
-    p.mono = mono;
-    p.stereo = stereo;
-    return p;
-}
-
 // Os widgets do diálogo como o teste os acha.
 struct Tela {
     QComboBox* interface;
@@ -231,7 +219,7 @@ std::unique_ptr<DialogoAudio> TesteDialogoAudio::abrir(QObject* contexto)
 void TesteDialogoAudio::abreNoGuardado()
 {
     ConfiguracaoAudio* configuracao = ConfiguracaoAudio::instancia();
-    configuracao->salvar(parametros(QStringLiteral("Seis"), 96000, 128, {1, 5}, {2}));
+    configuracao->salvar(ParametrosAudio{QStringLiteral("Seis"), 96000, 128, {1, 5}, {2}});
     configuracao->definirDispositivos({dispositivo(QStringLiteral("Cinco"), nomesCanais(5), {44100, 48000}),
                                        dispositivo(QStringLiteral("Seis"), nomesCanais(6)),
                                        dispositivo(QStringLiteral("Um"), nomesCanais(1), {44100}),
@@ -402,7 +390,7 @@ void TesteDialogoAudio::aplicar()
     QFETCH(int, alteradas);
 
     ConfiguracaoAudio* configuracao = ConfiguracaoAudio::instancia();
-    const ParametrosAudio guardado = parametros(QStringLiteral("Seis"), 48000, 256, {}, {0});
+    const ParametrosAudio guardado{QStringLiteral("Seis"), 48000, 256, {}, {0}};
     configuracao->salvar(guardado);
     configuracao->definirDispositivos(
         {dispositivo(QStringLiteral("Seis"), nomesCanais(6)), dispositivo(QStringLiteral("Dois"), nomesCanais(2))},
@@ -435,7 +423,7 @@ void TesteDialogoAudio::aplicar()
         break;
     case Mudanca::Driver:
         tela.interface->setCurrentIndex(1);
-        esperado = parametros(QStringLiteral("Dois"), 48000, 256, {}, {0});
+        esperado = ParametrosAudio{QStringLiteral("Dois"), 48000, 256, {}, {0}};
         break;
     }
 
@@ -588,7 +576,7 @@ void TesteDialogoAudio::consultaPreservaOuAdota()
 {
     QFETCH(bool, painel);
     ConfiguracaoAudio* configuracao = ConfiguracaoAudio::instancia();
-    configuracao->salvar(parametros(QStringLiteral("Guardada"), 48000, 256, {}, {0}));
+    configuracao->salvar(ParametrosAudio{QStringLiteral("Guardada"), 48000, 256, {}, {0}});
     configuracao->definirDispositivos({dispositivo(QStringLiteral("Guardada"), nomesCanais(2)),
                                        dispositivo(QStringLiteral("Placa"), nomesCanais(4), {44100, 48000, 96000})},
                                       false);
@@ -640,7 +628,7 @@ void TesteDialogoAudio::interfaceSomeNaConsulta()
 {
     QFETCH(bool, aGuardada);
     ConfiguracaoAudio* configuracao = ConfiguracaoAudio::instancia();
-    configuracao->salvar(parametros(QStringLiteral("Guardada"), 96000, 512, {2}, {}));
+    configuracao->salvar(ParametrosAudio{QStringLiteral("Guardada"), 96000, 512, {2}, {}});
     configuracao->definirDispositivos({dispositivo(QStringLiteral("Guardada"), nomesCanais(3)),
                                        dispositivo(QStringLiteral("Outra"), nomesCanais(2))},
                                       false);
@@ -752,7 +740,7 @@ void TesteDialogoAudio::abrirDialogoAudioModal()
 {
     QFETCH(QString, como);
     ConfiguracaoAudio* configuracao = ConfiguracaoAudio::instancia();
-    configuracao->salvar(parametros(QStringLiteral("Placa"), 48000, 256, {}, {0}));
+    configuracao->salvar(ParametrosAudio{QStringLiteral("Placa"), 48000, 256, {}, {0}});
     configuracao->definirDispositivos({dispositivo(QStringLiteral("Placa"), nomesCanais(4))}, false);
 
     QWidget janela;

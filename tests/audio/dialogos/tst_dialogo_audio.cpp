@@ -27,15 +27,7 @@ namespace {
 DispositivoAsio dispositivo(const QString& nome, const QStringList& canais, const QList<int>& taxas = {48000, 96000},
                             const QList<int>& buffers = {128, 256, 512}, int preferido = 256, int taxaPadrao = 48000)
 {
-    DispositivoAsio d;
-    d.nome = nome;
-    d.indice = 0;
-    d.canais = canais;
-    d.taxas = taxas;
-    d.buffers = buffers;
-    d.bufferPreferido = preferido;
-    d.taxaPadrao = taxaPadrao;
-    return d;
+    return DispositivoAsio{nome, 0, canais, taxas, buffers, preferido, taxaPadrao};
 }
 
 QStringList nomesCanais(int quantos)

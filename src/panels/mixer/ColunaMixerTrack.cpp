@@ -449,9 +449,12 @@ void ColunaMixerTrack::preencherSaidasAudio()
         preencherSaidasMidi(QString(), QString());
         return;
     }
+    preencherSaidasAudioEm(rota());
+}
 
+void ColunaMixerTrack::preencherSaidasAudioEm(QString atual)
+{
     const QList<SaidaAudioConfigurada> saidas = ConfiguracaoAudio::instancia()->saidasConfiguradas();
-    QString atual = rota();
     if (atual.isEmpty() || atual == rotaNenhuma) {
         if (m_saida)
             atual = saidas.isEmpty() ? rotaNenhuma : saidas.first().chave;
@@ -525,14 +528,19 @@ void ColunaMixerTrack::definirRotaGrupo(const QString& idGrupo, const QString& n
     const QString nova = idGrupo.isEmpty() ? QString() : prefixoGrupo + idGrupo;
     if (nova == m_rotaGrupo && nomeGrupo == m_nomeGrupo)
         return;
-    const QString lembrada = rota();
     m_rotaGrupo = nova;
     m_nomeGrupo = nomeGrupo;
-    preencherSaidasAudio();
-    if (m_midi || m_semAudio || ehGrupo())
+    if (m_midi || m_semAudio) {
+        preencherSaidasAudio();
         return;
-    // Quem ia para o grupo segue o grupo (ou volta ao master ao sair dele); o resto fica.
-    selecionarRota(lembrada.startsWith(prefixoGrupo) ? (nova.isEmpty() ? rotaMaster : nova) : lembrada);
+    }
+    // Quem ia para o grupo segue o grupo (ou volta ao master ao sair dele); o resto
+    // fica. O seletor é refeito já em volta da rota escolhida, para que a rota do
+    // grupo antigo não sobre nele como saída indisponível.
+    QString manter = rota();
+    if (!ehGrupo() && manter.startsWith(prefixoGrupo))
+        manter = nova.isEmpty() ? rotaMaster : nova;
+    preencherSaidasAudioEm(manter);
 }
 
 bool ColunaMixerTrack::selecionarRota(const QString& rota)
@@ -673,8 +681,7 @@ void ColunaMixerTrack::restaurarEstado(const QJsonObject& estado)
     if (m_cue
         && (rotaSalva == QLatin1String("cue") || rotaSalva == rotaPartitura || rotaSalva == rotaNenhuma))
         rotaSalva = rotaMaster;
-    selecionarRotaAudio(rotaSalva);
-    preencherSaidasAudio();
+    preencherSaidasAudioEm(rotaSalva);
 
     const double panSalvo = estado.value(QLatin1String("pan")).toDouble(0.0);
     m_pan->setValue(static_cast<int>(arredondarAfastandoDoZero(std::clamp(panSalvo, -100.0, 100.0))));

@@ -97,6 +97,8 @@ private:
     void montarControlesStandby();
     void montarControlesClipe();
     void definirAcaoMidi(QWidget* controle, const QString& chave, const QString& rotulo);
+    // Refaz o seletor de áudio em volta desta rota.
+    void preencherSaidasAudioEm(QString atual);
     // Seleciona a rota no seletor ou a acrescenta como "Saída indisponível (%1)".
     void selecionarRotaAudio(const QString& rota);
     bool ehGrupo() const;

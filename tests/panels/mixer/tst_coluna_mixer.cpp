@@ -258,7 +258,8 @@ void TstColunaMixer::rotaDeGrupo()
     QCOMPARE(canal->rota(), depois);
     QVERIFY(!rotas.isEmpty());
     QCOMPARE(rotas.last().at(0).toString(), depois);
-    QVERIFY(itemAtualHabilitado(seletor(*canal)));
+    // Nada do grupo antigo sobra no seletor.
+    QCOMPARE(textos(seletor(*canal)), (QStringList{"Master", "1/2"}));
 }
 
 void TstColunaMixer::grupoTrocadoSegueONovo()
@@ -268,6 +269,7 @@ void TstColunaMixer::grupoTrocadoSegueONovo()
     escolher(*membro, QStringLiteral("grupo:g1"));
     membro->definirRotaGrupo(QStringLiteral("g2"), QStringLiteral("Cordas"));
     QCOMPARE(membro->rota(), QStringLiteral("grupo:g2"));
+    QCOMPARE(textos(seletor(*membro)), (QStringList{"Master", "Cordas"}));
     QCOMPARE(seletor(*membro)->currentText(), QStringLiteral("Cordas"));
 
     // Um grupo dentro de outro ganha a entrada, mas não é levado para ela.

@@ -58,11 +58,13 @@ void manterTamanhoOculto(QWidget* widget, bool manter)
     widget->setSizePolicy(politica);
 }
 
-QToolButton* criarBotaoMute(QWidget* pai, const QString& nome, const QString& dica)
+// Botões do canal: Mute, Solo e os dois de standby, todos alternáveis de 22 × 22.
+template <typename Botao>
+Botao* criarBotaoCanal(QWidget* pai, const QString& nome, const QString& texto, const QString& dica)
 {
-    auto* botao = new QToolButton(pai);
+    auto* botao = new Botao(pai);
     botao->setObjectName(nome);
-    botao->setText(QStringLiteral("M"));
+    botao->setText(texto);
     botao->setCheckable(true);
     botao->setFixedSize(22, 22);
     botao->setToolTip(dica);
@@ -175,22 +177,14 @@ ColunaMixerTrack::ColunaMixerTrack(int indice, QWidget* parent, bool saida)
         emit panAlterado(valor);
     });
 
-    m_mute = new BotaoMuteSolo(this);
-    m_mute->setObjectName(QStringLiteral("btnMute"));
+    m_mute = criarBotaoCanal<BotaoMuteSolo>(this, QStringLiteral("btnMute"), QStringLiteral("M"),
+                                            QStringLiteral("Mute — Ctrl+clique limpa todos os mutes das tracks"));
     m_mute->limparTodos = [this] { emit limparMutesSolicitado(); };
-    m_mute->setText(QStringLiteral("M"));
-    m_mute->setCheckable(true);
-    m_mute->setFixedSize(22, 22);
-    m_mute->setToolTip(QStringLiteral("Mute — Ctrl+clique limpa todos os mutes das tracks"));
     connect(m_mute, &QToolButton::toggled, this, &ColunaMixerTrack::muteAlterado);
 
-    m_solo = new BotaoMuteSolo(this);
-    m_solo->setObjectName(QStringLiteral("btnSolo"));
+    m_solo = criarBotaoCanal<BotaoMuteSolo>(this, QStringLiteral("btnSolo"), QStringLiteral("S"),
+                                            QStringLiteral("Solo — Ctrl+clique limpa todos os solos das tracks"));
     m_solo->limparTodos = [this] { emit limparSolosSolicitado(); };
-    m_solo->setText(QStringLiteral("S"));
-    m_solo->setCheckable(true);
-    m_solo->setFixedSize(22, 22);
-    m_solo->setToolTip(QStringLiteral("Solo — Ctrl+clique limpa todos os solos das tracks"));
     connect(m_solo, &QToolButton::toggled, this, &ColunaMixerTrack::soloAlterado);
 
     montarControlesStandby();
@@ -285,14 +279,15 @@ void ColunaMixerTrack::montarControlesStandby()
     QLabel* rotuloVideo = criarRotuloCentrado(QStringLiteral("Vídeo da Track"), m_controlesStandby);
     rotuloVideo->setWordWrap(true);
     layout->addWidget(rotuloVideo);
-    m_muteVideoTrack = criarBotaoMute(m_controlesStandby, QStringLiteral("btnMuteVideoTrack"),
-                                      QStringLiteral("Mute do vídeo da música: exibe o standby durante Play"));
+    m_muteVideoTrack =
+        criarBotaoCanal<QToolButton>(m_controlesStandby, QStringLiteral("btnMuteVideoTrack"), QStringLiteral("M"),
+                                     QStringLiteral("Mute do vídeo da música: exibe o standby durante Play"));
     connect(m_muteVideoTrack, &QToolButton::toggled, this, &ColunaMixerTrack::muteVideoTrackAlterado);
     layout->addWidget(m_muteVideoTrack, 0, Qt::AlignHCenter);
     adicionarSeparador(layout, m_controlesStandby);
     layout->addWidget(criarRotuloCentrado(QStringLiteral("Standby"), m_controlesStandby));
-    m_muteStandby = criarBotaoMute(m_controlesStandby, QStringLiteral("btnMuteStandby"),
-                                   QStringLiteral("Mute da imagem ou vídeo de standby"));
+    m_muteStandby = criarBotaoCanal<QToolButton>(m_controlesStandby, QStringLiteral("btnMuteStandby"),
+                                                 QStringLiteral("M"), QStringLiteral("Mute da imagem ou vídeo de standby"));
     connect(m_muteStandby, &QToolButton::toggled, this, &ColunaMixerTrack::muteStandbyAlterado);
     layout->addWidget(m_muteStandby, 0, Qt::AlignHCenter);
     m_controlesStandby->hide();

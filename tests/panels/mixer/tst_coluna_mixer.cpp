@@ -75,6 +75,24 @@ QSet<QString> chaves(const QJsonObject& objeto)
     return QSet<QString>(lista.cbegin(), lista.cend());
 }
 
+// Primeiro controle visível que sai do widget que o contém (e seria recortado
+// por ele) ou não ganhou o tamanho fixo que pediu; vazio quando nada está cortado.
+QString controleCortado(const QWidget& canal)
+{
+    for (const QWidget* w : canal.findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow())
+            continue;
+        const bool dentro = w->parentWidget()->rect().contains(w->geometry());
+        const bool larguraFixaRespeitada = w->minimumWidth() != w->maximumWidth() || w->width() == w->minimumWidth();
+        const bool alturaFixaRespeitada = w->minimumHeight() != w->maximumHeight() || w->height() == w->minimumHeight();
+        if (!dentro || !larguraFixaRespeitada || !alturaFixaRespeitada)
+            return QStringLiteral("%1 \"%2\" em %3 px de largura")
+                .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+                .arg(canal.width());
+    }
+    return QString();
+}
+
 template <typename T>
 T* filho(const ColunaMixerTrack& canal, const char* nome)
 {
@@ -420,19 +438,8 @@ void TstColunaMixer::larguraDoLayout()
     // Sem clipe selecionado os controles por clipe não aparecem em largura nenhuma.
     QVERIFY(!clipe->isVisible());
 
-    // Nada cortado: todo controle visível cabe no canal e tem o tamanho fixo que pediu.
-    for (const QWidget* w : canal->findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->isWindow())
-            continue;
-        const QRect area(w->mapTo(canal.get(), QPoint(0, 0)), w->size());
-        QVERIFY2(canal->rect().contains(area),
-                 qPrintable(QStringLiteral("%1 %2 fora de %3 px").arg(w->metaObject()->className(), w->objectName())
-                                .arg(largura)));
-        if (w->minimumWidth() == w->maximumWidth())
-            QVERIFY2(w->width() == w->minimumWidth(), qPrintable(w->objectName()));
-        if (w->minimumHeight() == w->maximumHeight())
-            QVERIFY2(w->height() == w->minimumHeight(), qPrintable(w->objectName()));
-    }
+    const QString cortado = controleCortado(*canal);
+    QVERIFY2(cortado.isEmpty(), qPrintable(cortado));
 }
 
 void TstColunaMixer::canalDeSaida()
@@ -451,7 +458,7 @@ void TstColunaMixer::canalDeSaida()
     QVERIFY(!filho<QWidget>(*master, "indicadorNotasMidi"));
     QCOMPARE(master->minimumHeight(), 0);
 
-    // O largura do rodapé não muda o canal de saída: ele não se ajusta.
+    // A largura do rodapé não muda o canal de saída: ele não se ajusta.
     for (int largura : {70, 100, 180}) {
         master->resize(largura, 204);
         master->show();
@@ -462,12 +469,8 @@ void TstColunaMixer::canalDeSaida()
         QVERIFY(filho<QLabel>(*master, "textoVolumeFader")->isVisible());
         QVERIFY(!filho<QToolButton>(*master, "btnMute")->isVisible());
         QVERIFY(!filho<QToolButton>(*master, "btnSolo")->isVisible());
-        for (const QWidget* w : master->findChildren<QWidget*>()) {
-            if (!w->isVisible() || w->isWindow())
-                continue;
-            const QRect area(w->mapTo(master.get(), QPoint(0, 0)), w->size());
-            QVERIFY2(master->rect().contains(area), qPrintable(w->objectName()));
-        }
+        const QString cortado = controleCortado(*master);
+        QVERIFY2(cortado.isEmpty(), qPrintable(cortado));
     }
 
     // O que a reprodução lê e ouve de um canal de saída.

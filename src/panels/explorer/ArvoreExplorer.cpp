@@ -13,8 +13,11 @@ void ArvoreExplorer::drawBranches(QPainter* painter, const QRect& rect, const QM
     if (selecionada)
         painter->fillRect(rect, QColor(QStringLiteral("#55D6A0")));
 
+    // Só hasChildren decide: o QFileSystemModel responde canFetchMore verdadeiro para
+    // todo arquivo ainda não visitado, e a seta apareceria antes dos arquivos. Nos dois
+    // modelos uma pasta por listar já responde hasChildren verdadeiro.
     const QAbstractItemModel* modelo = model();
-    if (!modelo || (!modelo->hasChildren(index) && !modelo->canFetchMore(index))) {
+    if (!modelo || !modelo->hasChildren(index)) {
         painter->restore();
         return;
     }

@@ -153,6 +153,8 @@ Explorer::Explorer(QWidget* parent)
     rotuloStatus = new QLabel;
     rotuloStatus->setObjectName(QStringLiteral("explorerBuscaStatus"));
     rotuloStatus->setWordWrap(true);
+    // Sozinho no painel (sem árvore), o texto fica no alto e não no meio.
+    rotuloStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(rotuloStatus);
     temporizadorBusca = new QTimer(this);
     temporizadorBusca->setSingleShot(true);

@@ -36,6 +36,20 @@ QModelIndex pastaNaoCarregada(ModeloArquivos& modelo, const QString& caminho)
     return item->index();
 }
 
+// Pixels perto de `cor` na faixa dos ramos da linha (o recuo logo antes do item).
+int pixelsNoRamo(const QTreeView& vista, const QImage& imagem, const QModelIndex& indice, const QColor& cor)
+{
+    const QRect linha = vista.visualRect(indice);
+    int total = 0;
+    for (int y = linha.top(); y <= linha.bottom(); ++y)
+        for (int x = std::max(0, linha.left() - vista.indentation()); x < linha.left(); ++x) {
+            const QColor p = imagem.pixelColor(x, y);
+            if (std::abs(p.red() - cor.red()) + std::abs(p.green() - cor.green()) + std::abs(p.blue() - cor.blue()) < 60)
+                ++total;
+        }
+    return total;
+}
+
 ResultadoBusca acerto(const QString& base, const QString& relativo, bool pasta, qint64 tamanho = -1)
 {
     return {base + QLatin1Char('/') + relativo, base, pasta, pasta ? QString() : QFileInfo(relativo).suffix().toLower(),
@@ -294,18 +308,7 @@ void TstArvoreExplorer::setasDosRamos()
     QTest::qWait(20);
     const QImage imagem = vista.viewport()->grab().toImage();
 
-    // Conta, na faixa dos ramos da linha, os pixels perto de uma cor.
-    const auto pixels = [&](const QModelIndex& indice, QColor cor) {
-        const QRect linha = vista.visualRect(indice);
-        int total = 0;
-        for (int y = linha.top(); y <= linha.bottom(); ++y)
-            for (int x = std::max(0, linha.left() - vista.indentation()); x < linha.left(); ++x) {
-                const QColor p = imagem.pixelColor(x, y);
-                if (std::abs(p.red() - cor.red()) + std::abs(p.green() - cor.green()) + std::abs(p.blue() - cor.blue()) < 60)
-                    ++total;
-            }
-        return total;
-    };
+    const auto pixels = [&](const QModelIndex& indice, QColor cor) { return pixelsNoRamo(vista, imagem, indice, cor); };
     const QColor seta(QStringLiteral("#cbd2db"));
     const QColor setaSelecionada(QStringLiteral("#202329"));
     const QColor verde(QStringLiteral("#55D6A0"));
@@ -315,6 +318,28 @@ void TstArvoreExplorer::setasDosRamos()
     QVERIFY(pixels(sub->index(), seta) > 0);
     // Um arquivo não tem seta nem linhas.
     QCOMPARE(pixels(kick, seta), 0);
+
+    // Na árvore da pasta-base também: o modelo de arquivos diz que ainda pode buscar
+    // mais de um arquivo não visitado, e mesmo assim ele fica sem seta.
+    ModeloSistemaExplorer sistema;
+    ArvoreExplorer arvoreSistema;
+    arvoreSistema.setModel(&sistema);
+    arvoreSistema.setStyleSheet(vista.styleSheet());
+    arvoreSistema.setHeaderHidden(true);
+    arvoreSistema.resize(300, 200);
+    QVERIFY(criarArquivo(base.filePath(QStringLiteral("a.wav"))));
+    QSignalSpy carregada(&sistema, &QFileSystemModel::directoryLoaded);
+    arvoreSistema.setRootIndex(sistema.setRootPath(base.path()));
+    QTRY_VERIFY(!carregada.isEmpty());
+    arvoreSistema.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&arvoreSistema));
+    QTest::qWait(20);
+    const QImage imagemSistema = arvoreSistema.viewport()->grab().toImage();
+    const QModelIndex arquivo = sistema.index(base.filePath(QStringLiteral("a.wav")));
+    const QModelIndex pasta = sistema.index(base.filePath(QStringLiteral("Sub")));
+    QVERIFY(sistema.canFetchMore(arquivo));
+    QCOMPARE(pixelsNoRamo(arvoreSistema, imagemSistema, arquivo, seta), 0);
+    QVERIFY(pixelsNoRamo(arvoreSistema, imagemSistema, pasta, seta) > 0);
 }
 
 QTEST_MAIN(TstArvoreExplorer)

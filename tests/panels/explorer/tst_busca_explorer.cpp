@@ -32,24 +32,6 @@ namespace {
 constexpr int esperaBuscaMs = 20000;
 const QString buscando = QStringLiteral("Buscando nas pastas-base...");
 
-struct Paineis {
-    QComboBox* combo;
-    QLineEdit* busca;
-    QLabel* status;
-    QTreeView* arvore;
-    QTreeView* resultados;
-    QAbstractItemModel* modelo;
-};
-
-Paineis paineis(const Explorer& explorer)
-{
-    auto* resultados = explorer.findChild<QTreeView*>(QStringLiteral("explorerResultados"));
-    return {explorer.findChild<QComboBox*>(QStringLiteral("explorerLocais")),
-            explorer.findChild<QLineEdit*>(QStringLiteral("explorerBusca")),
-            explorer.findChild<QLabel*>(QStringLiteral("explorerBuscaStatus")),
-            explorer.findChild<QTreeView*>(QStringLiteral("explorerArvore")), resultados, resultados->model()};
-}
-
 // Todos os itens do modelo, caminho → quantas vezes aparece.
 void coletar(const QAbstractItemModel& modelo, const QModelIndex& pai, QMap<QString, int>& itens)
 {

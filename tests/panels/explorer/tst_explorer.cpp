@@ -24,25 +24,6 @@ QSettings configuracao()
     return QSettings(QStringLiteral("Corvandale"), QStringLiteral("Corvandale"));
 }
 
-struct Paineis {
-    QComboBox* combo;
-    QToolButton* remover;
-    QLineEdit* busca;
-    QLabel* status;
-    QTreeView* arvore;
-    QTreeView* resultados;
-};
-
-Paineis paineis(const Explorer& explorer)
-{
-    return {explorer.findChild<QComboBox*>(QStringLiteral("explorerLocais")),
-            explorer.findChild<QToolButton*>(QStringLiteral("explorerRemoverPasta")),
-            explorer.findChild<QLineEdit*>(QStringLiteral("explorerBusca")),
-            explorer.findChild<QLabel*>(QStringLiteral("explorerBuscaStatus")),
-            explorer.findChild<QTreeView*>(QStringLiteral("explorerArvore")),
-            explorer.findChild<QTreeView*>(QStringLiteral("explorerResultados"))};
-}
-
 const QString textoIndisponivel =
     QStringLiteral("Pasta-base indisponível. Localize-a ao abrir o projeto ou adicione outra pasta.");
 const QString textoVazio = QStringLiteral("Use + para adicionar as pastas dos seus arquivos.");

@@ -17,11 +17,6 @@ QString chaveCaminho(const QString& caminho)
     return caixaCaminhos() == Qt::CaseSensitive ? normalizado : normalizado.toCaseFolded();
 }
 
-bool mesmoCaminho(const QString& a, const QString& b)
-{
-    return normalizarCaminho(a).compare(normalizarCaminho(b), caixaCaminhos()) == 0;
-}
-
 bool dentroDaPasta(const QString& base, const QString& caminho)
 {
     const QString relativo = QDir(base).relativeFilePath(caminho);

@@ -14,10 +14,6 @@ QString normalizarCaminho(const QString& caminho);
 // dobrada onde o sistema de arquivos ignora a caixa.
 QString chaveCaminho(const QString& caminho);
 
-// Se dois caminhos são o mesmo, comparando as formas normalizadas pela regra de
-// caixa da plataforma.
-bool mesmoCaminho(const QString& a, const QString& b);
-
 // Se `caminho` está dentro de `base` (a própria pasta conta), pelo caminho
 // relativo que QDir dá.
 bool dentroDaPasta(const QString& base, const QString& caminho);

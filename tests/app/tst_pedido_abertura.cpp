@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QTest>
-#include <QtEndian>
 
 Q_DECLARE_METATYPE(ResultadoPedidoAbertura)
 
@@ -13,13 +12,7 @@ namespace {
 
 QByteArray utf16(const QString& texto)
 {
-    QByteArray bytes;
-    for (const QChar c : texto) {
-        char unidade[2];
-        qToLittleEndian<quint16>(c.unicode(), unidade);
-        bytes.append(unidade, 2);
-    }
-    return bytes;
+    return textoPedidoUtf16(texto);
 }
 
 const QByteArray zero(2, '\0');

@@ -1,6 +1,7 @@
 // Tela de carregamento numa janela real offscreen: montagem, barra limitada,
 // desenho imediato quando visível, nada fecha a não ser accept(), e centralização.
 
+#include "ContadorEventos.h"
 #include "app/TelaCarregamento.h"
 
 #include <QLabel>
@@ -9,18 +10,6 @@
 #include <QTest>
 
 namespace {
-
-// Conta as pinturas de um widget.
-class ContadorPinturas : public QObject {
-public:
-    int pinturas = 0;
-    bool eventFilter(QObject*, QEvent* evento) override
-    {
-        if (evento->type() == QEvent::Paint)
-            ++pinturas;
-        return false;
-    }
-};
 
 QProgressBar* barra(TelaCarregamento& tela)
 {
@@ -131,26 +120,26 @@ void TstTelaCarregamento::percentualLimitado()
 void TstTelaCarregamento::desenhaNaHoraSoVisivel()
 {
     TelaCarregamento tela(nullptr, true);
-    ContadorPinturas pinturasBarra;
-    ContadorPinturas pinturasStatus;
+    ContadorEventos pinturasBarra(QEvent::Paint);
+    ContadorEventos pinturasStatus(QEvent::Paint);
     barra(tela)->installEventFilter(&pinturasBarra);
     status(tela)->installEventFilter(&pinturasStatus);
 
     // Escondida: muda texto e barra, não desenha nada.
     tela.definirProgresso(5, QStringLiteral("Preparando interface..."));
-    QCOMPARE(pinturasBarra.pinturas, 0);
+    QCOMPARE(pinturasBarra.quantos, 0);
     QCOMPARE(barra(tela)->value(), 5);
 
     tela.exibirCentralizada();
-    const int depoisDeMostrar = pinturasBarra.pinturas;
+    const int depoisDeMostrar = pinturasBarra.quantos;
     QVERIFY(depoisDeMostrar > 0);
     QCOMPARE(status(tela)->text(), QStringLiteral("Preparando interface..."));
 
     // Visível: desenha dentro da chamada, sem o laço de eventos rodar.
-    const int statusAntes = pinturasStatus.pinturas;
+    const int statusAntes = pinturasStatus.quantos;
     tela.definirProgresso(100, QStringLiteral("Pronto."));
-    QVERIFY(pinturasBarra.pinturas > depoisDeMostrar);
-    QVERIFY(pinturasStatus.pinturas > statusAntes);
+    QVERIFY(pinturasBarra.quantos > depoisDeMostrar);
+    QVERIFY(pinturasStatus.quantos > statusAntes);
 
     // A barra cheia aparece na imagem da tela, na cor de destaque.
     const QImage imagem = tela.grab().toImage();

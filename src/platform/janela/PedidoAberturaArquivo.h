@@ -20,6 +20,9 @@ inline constexpr int tamanhoCabecalhoPedido = 12;
 // O receptor não lê texto maior que isto; o pedido fica sem os dados.
 inline constexpr quint32 maximoDadosPedido = 65536;
 
+// Unidades UTF-16 do texto em little-endian, sem zero final.
+QByteArray textoPedidoUtf16(const QString& texto);
+
 // Quadro do caminho com a unidade zero final: tamanho = (unidades + 1) × 2.
 QByteArray montarQuadroPedido(const QString& caminho);
 

@@ -22,14 +22,7 @@ namespace {
 
 QByteArray utf16ComZero(const QString& texto)
 {
-    QByteArray bytes;
-    for (const QChar c : texto) {
-        char unidade[2];
-        qToLittleEndian<quint16>(c.unicode(), unidade);
-        bytes.append(unidade, 2);
-    }
-    bytes.append(2, '\0');
-    return bytes;
+    return textoPedidoUtf16(texto) + QByteArray(2, '\0');
 }
 
 QByteArray cabecalho(quint64 etiqueta, quint32 tamanho)

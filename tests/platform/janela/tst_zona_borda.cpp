@@ -2,6 +2,7 @@
 // arraste manual, e o filtro numa QWindow real, que no offscreen (sem
 // redimensionamento do sistema) redimensiona ele mesmo.
 
+#include "ContadorEventos.h"
 #include "platform/janela/FiltroBordaJanela.h"
 #include "platform/janela/ZonaBorda.h"
 
@@ -12,18 +13,6 @@
 Q_DECLARE_METATYPE(ZonaBorda)
 
 namespace {
-
-// Conta os cliques que chegam à janela depois do filtro das bordas.
-class ContadorCliques : public QObject {
-public:
-    int cliques = 0;
-    bool eventFilter(QObject*, QEvent* evento) override
-    {
-        if (evento->type() == QEvent::MouseButtonPress)
-            ++cliques;
-        return false;
-    }
-};
 
 Qt::CursorShape cursorSobreposto()
 {
@@ -120,7 +109,8 @@ void TstZonaBorda::filtroNaJanela()
     janela.setGeometry(100, 100, 400, 300);
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
-    ContadorCliques contador;
+    // Instalado antes, roda depois do filtro das bordas: conta o que passa por ele.
+    ContadorEventos contador(QEvent::MouseButtonPress);
     janela.installEventFilter(&contador);
     auto* filtro = new FiltroBordaJanela(&janela);
 
@@ -134,12 +124,12 @@ void TstZonaBorda::filtroNaJanela()
 
     // Um clique no meio é dos widgets.
     QTest::mouseClick(&janela, Qt::LeftButton, {}, QPoint(200, 150));
-    QCOMPARE(contador.cliques, 1);
+    QCOMPARE(contador.quantos, 1);
 
     // Na borda esquerda: o sistema não redimensiona aqui, o filtro segue o mouse.
     QTest::mousePress(&janela, Qt::LeftButton, {}, QPoint(2, 150));
     QVERIFY(filtro->redimensionandoManual());
-    QCOMPARE(contador.cliques, 1);
+    QCOMPARE(contador.quantos, 1);
     QTest::mouseMove(&janela, QPoint(-48, 150));
     QTRY_COMPARE(janela.geometry(), QRect(50, 100, 450, 300));
     // Coordenadas locais agora contam a partir do novo canto.
@@ -159,7 +149,7 @@ void TstZonaBorda::filtroNaJanela()
     QVERIFY(!QGuiApplication::overrideCursor());
     QTest::mousePress(&janela, Qt::LeftButton, {}, QPoint(1, 1));
     QVERIFY(!filtro->redimensionandoManual());
-    QCOMPARE(contador.cliques, 2);
+    QCOMPARE(contador.quantos, 2);
     QTest::mouseRelease(&janela, Qt::LeftButton, {}, QPoint(1, 1));
 }
 

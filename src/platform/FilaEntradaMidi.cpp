@@ -31,8 +31,8 @@ bool FilaEntradaMidi::empacotar(const unsigned char* bytes, std::size_t tamanho,
         case 0xF2: esperado = 3; break;
         case 0xF3: esperado = 2; break;
         case 0xF6: esperado = 1; break;
-        // SysEx, time code, clock e active sensing: a entrada os ignora, e o JACK do
-        // RtMidi os entrega mesmo assim; 0xF4 e 0xF5 não existem.
+        // SysEx, time code, clock e active sensing: a entrada os ignora (o RtMidi já
+        // os filtra; aqui vale para qualquer back end); 0xF4 e 0xF5 não existem.
         case 0xF0: case 0xF1: case 0xF4: case 0xF5: case 0xF7: case 0xF8: case 0xFE: return false;
         default: esperado = 1; break;   // tempo real: Start, Continue, Stop...
         }

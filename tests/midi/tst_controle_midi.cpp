@@ -371,6 +371,45 @@ private slots:
         QCOMPARE(ordem, (QStringList{"mixer/a/pan", "mixer/a/volume", "mixer/b/volume"}));
     }
 
+    // O widget de uma ação é guardado entre mensagens: um mixer refeito, uma ação
+    // passada a outro widget ou um widget apagado não podem deixar o guardado agir.
+    void widgetDaAcaoSegueAsMudancas()
+    {
+        gravarFiltros({}, {chave("Pedal", 0)});
+        QWidget janela;
+        auto criar = [&janela](const char* acao) {
+            auto* slider = new QSlider(&janela);
+            slider->setRange(0, 127);
+            slider->setProperty("midiAcao", QString::fromLatin1(acao));
+            return slider;
+        };
+        QSlider* primeiro = criar("mixer/a/pan");
+        ControleMidi controle;
+        controle.carregarMapeamentos(json(R"([{"acao": "mixer/a/pan", "tipo": 176, "canal": 0, "controle": 10}])"));
+        controle.processarMensagem(chave("Pedal", 0), 0x100AB0);
+        QCOMPARE(primeiro->value(), 16);
+
+        // A ação passa a outro widget.
+        QSlider* segundo = criar("mixer/b/pan");
+        primeiro->setProperty("midiAcao", QStringLiteral("mixer/b/pan"));
+        segundo->setProperty("midiAcao", QStringLiteral("mixer/a/pan"));
+        controle.processarMensagem(chave("Pedal", 0), 0x200AB0);
+        QCOMPARE(primeiro->value(), 16);
+        QCOMPARE(segundo->value(), 32);
+
+        // O mixer refeito: o widget guardado some e um novo leva a ação.
+        delete segundo;
+        QSlider* terceiro = criar("mixer/a/pan");
+        controle.processarMensagem(chave("Pedal", 0), 0x300AB0);
+        QCOMPARE(terceiro->value(), 48);
+        QCOMPARE(primeiro->value(), 16);
+
+        // Sem widget nenhum com a ação, nada se move.
+        terceiro->setProperty("midiAcao", QVariant());
+        controle.processarMensagem(chave("Pedal", 0), 0x400AB0);
+        QCOMPARE(terceiro->value(), 48);
+    }
+
     // Listas das configurações; um QVariant inválido marca a chave que não existe.
     void leituraDosConjuntos_data()
     {

@@ -54,17 +54,6 @@ bool tipoMapeavel(int tipo)
     return tipo == 144 || tipo == 176 || tipo == 250 || tipo == 251 || tipo == 252;
 }
 
-QWidget* widgetDaAcao(const QString& acao)
-{
-    const QWidgetList widgets = QApplication::allWidgets();
-    for (QWidget* widget : widgets) {
-        const QVariant valor = widget->property(propriedadeAcao);
-        if (valor.isValid() && valor.toString() == acao)
-            return widget;
-    }
-    return nullptr;
-}
-
 // Grupos de versões que guardavam um mapeamento por ação de transporte e set list.
 const char* const gruposAntigos[] = {"play", "stop", "anterior", "proxima"};
 
@@ -335,6 +324,29 @@ void ControleMidi::despachar(const Mensagem& mensagem)
         if (!vivo)
             return;
     }
+}
+
+QWidget* ControleMidi::widgetDaAcao(const QString& acao)
+{
+    // Acerto conferido: o widget ainda existe e ainda carrega a ação.
+    const QPointer<QWidget> guardado = widgetsPorAcao_.value(acao);
+    if (guardado && guardado->property(propriedadeAcao).toString() == acao)
+        return guardado;
+
+    // Falha: o índice é refeito numa passada por todos os widgets, guardando o
+    // primeiro de cada ação.
+    widgetsPorAcao_.clear();
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget* widget : widgets) {
+        // A lista de nomes dinâmicos é compartilhada (sem cópia) e quase sempre vazia;
+        // property() procuraria antes entre as dezenas de propriedades da classe.
+        if (!widget->dynamicPropertyNames().contains(propriedadeAcao))
+            continue;
+        const QString id = widget->property(propriedadeAcao).toString();
+        if (!id.isEmpty() && !widgetsPorAcao_.contains(id))
+            widgetsPorAcao_.insert(id, widget);
+    }
+    return widgetsPorAcao_.value(acao);
 }
 
 void ControleMidi::executar(const QString& acao, int maximoDb, const Mensagem& mensagem)

@@ -9,9 +9,11 @@
 #include "midi/controle/EntradaMidi.h"
 #include "midi/controle/MapeamentoMidi.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,7 @@
 #include <vector>
 
 class QTimer;
+class QWidget;
 
 class ControleMidi : public QObject
 {
@@ -69,6 +72,8 @@ private:
     void drenar(EntradaMidi& entrada, quint64 geracao);
     void despachar(const Mensagem& mensagem);
     void executar(const QString& acao, int maximoDb, const Mensagem& mensagem);
+    // O primeiro widget cuja "midiAcao" é a ação, ou nulo.
+    QWidget* widgetDaAcao(const QString& acao);
     // Captura do aprendizado: a mensagem que chega com uma ação armada.
     void capturar(const MapeamentoMidi& candidato, bool pressao);
 
@@ -80,6 +85,9 @@ private:
     QMap<QString, MapeamentoMidi> mapeamentos_;            // por ação, em ordem crescente
     QMap<QString, QString> nomesAcoes_;
     QStringList assinatura_;                               // chave + ":on"/":off" por entrada achada
+    // Widgets com "midiAcao" por ação, da última passada por todos os widgets:
+    // com milhares deles, a passada custa mais que a mensagem inteira.
+    QHash<QString, QPointer<QWidget>> widgetsPorAcao_;
 
     // Estado do aprendizado.
     bool aprendizado_ = false;

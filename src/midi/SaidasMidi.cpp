@@ -49,15 +49,7 @@ SaidasMidi::SaidasMidi(QObject* parent)
         configuracao.beginGroup(QStringLiteral("MIDI"));
         saidasHabilitadas_ = ConfiguracaoMidi::lerConjunto(configuracao, QStringLiteral("saidasHabilitadas"));
         clocksHabilitados_ = ConfiguracaoMidi::lerConjunto(configuracao, QStringLiteral("clocksHabilitados"));
-        const int total = configuracao.beginReadArray(QStringLiteral("saidasConhecidas"));
-        for (int i = 0; i < total; ++i) {
-            configuracao.setArrayIndex(i);
-            const QString nome = configuracao.value(QStringLiteral("nome")).toString();
-            const QString id = configuracao.value(QStringLiteral("id")).toString();
-            if (!id.isEmpty())
-                saidasConhecidas_.insert(id, nome);
-        }
-        configuracao.endArray();
+        saidasConhecidas_ = ConfiguracaoMidi::lerConhecidos(configuracao, QStringLiteral("saidasConhecidas"));
         configuracao.endGroup();
     }
 
@@ -177,15 +169,6 @@ void SaidasMidi::salvar() const
     configuracao.beginGroup(QStringLiteral("MIDI"));
     configuracao.setValue(QStringLiteral("saidasHabilitadas"), ConfiguracaoMidi::ordenada(saidasHabilitadas_));
     configuracao.setValue(QStringLiteral("clocksHabilitados"), ConfiguracaoMidi::ordenada(clocksHabilitados_));
-    // Sem remover antes, elementos de um array maior gravado antes ficariam no arquivo.
-    configuracao.remove(QStringLiteral("saidasConhecidas"));
-    configuracao.beginWriteArray(QStringLiteral("saidasConhecidas"), int(saidasConhecidas_.size()));
-    int i = 0;
-    for (auto it = saidasConhecidas_.cbegin(); it != saidasConhecidas_.cend(); ++it, ++i) {
-        configuracao.setArrayIndex(i);
-        configuracao.setValue(QStringLiteral("id"), it.key());
-        configuracao.setValue(QStringLiteral("nome"), it.value());
-    }
-    configuracao.endArray();
+    ConfiguracaoMidi::gravarConhecidos(configuracao, QStringLiteral("saidasConhecidas"), saidasConhecidas_);
     configuracao.endGroup();
 }

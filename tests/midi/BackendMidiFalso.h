@@ -137,35 +137,15 @@ void EntradaFalsa::enviar(std::vector<unsigned char> bytes)
 class BackendMidiFalso : public BackendMidi
 {
 public:
-    std::shared_ptr<DispositivoFalso> adicionar(const QString& nome)
-    {
-        std::lock_guard t(trava_);
-        auto d = std::make_shared<DispositivoFalso>(nome);
-        dispositivos_.push_back(d);
-        return d;
-    }
-    void remover(const std::shared_ptr<DispositivoFalso>& d)
-    {
-        std::lock_guard t(trava_);
-        std::erase(dispositivos_, d);
-    }
+    std::shared_ptr<DispositivoFalso> adicionar(const QString& nome) { return inserir(dispositivos_, nome); }
+    void remover(const std::shared_ptr<DispositivoFalso>& d) { retirar(dispositivos_, d); }
     QStringList saidas() override
     {
         std::lock_guard t(trava_);
         return nomesDe(dispositivos_);
     }
-    std::shared_ptr<EntradaFalsa> adicionarEntrada(const QString& nome)
-    {
-        std::lock_guard t(trava_);
-        auto d = std::make_shared<EntradaFalsa>(nome);
-        entradas_.push_back(d);
-        return d;
-    }
-    void removerEntrada(const std::shared_ptr<EntradaFalsa>& d)
-    {
-        std::lock_guard t(trava_);
-        std::erase(entradas_, d);
-    }
+    std::shared_ptr<EntradaFalsa> adicionarEntrada(const QString& nome) { return inserir(entradas_, nome); }
+    void removerEntrada(const std::shared_ptr<EntradaFalsa>& d) { retirar(entradas_, d); }
     QStringList entradas() override
     {
         std::lock_guard t(trava_);
@@ -187,6 +167,20 @@ public:
     }
 
 private:
+    template <class D>
+    std::shared_ptr<D> inserir(std::vector<std::shared_ptr<D>>& lista, const QString& nome)
+    {
+        std::lock_guard t(trava_);
+        auto d = std::make_shared<D>(nome);
+        lista.push_back(d);
+        return d;
+    }
+    template <class D>
+    void retirar(std::vector<std::shared_ptr<D>>& lista, const std::shared_ptr<D>& d)
+    {
+        std::lock_guard t(trava_);
+        std::erase(lista, d);
+    }
     template <class D>
     static QStringList nomesDe(const std::vector<std::shared_ptr<D>>& lista)
     {

@@ -1,7 +1,7 @@
 // Controle pela entrada MIDI contra o back end falso: varredura e chaves das
 // entradas, mensagens que chegam pela fila, despacho sobre widgets reais (fora da
 // tela), leitura e migração das configurações e o JSON dos mapeamentos.
-#include "midi/BackendMidiFalso.h"
+#include "midi/AmbienteMidiFalso.h"
 #include "midi/controle/ControleMidi.h"
 
 #include <QJsonDocument>
@@ -10,7 +10,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -18,7 +17,7 @@ namespace {
 
 QSettings configuracao()
 {
-    return QSettings(QStringLiteral("Corvandale"), QStringLiteral("Corvandale"));
+    return AmbienteMidiFalso::configuracao();
 }
 
 QString chave(const QString& nome, int ocorrencia)
@@ -61,25 +60,13 @@ class TstControleMidi : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir pasta;
-    std::shared_ptr<BackendMidiFalso> backend;
+    AmbienteMidiFalso ambiente;
+    std::shared_ptr<BackendMidiFalso>& backend = ambiente.backend;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(pasta.isValid());
-        // Antes de qualquer QSettings: o caminho é lido uma vez por processo.
-        qputenv("XDG_CONFIG_HOME", pasta.path().toLocal8Bit());
-    }
-    void init()
-    {
-        QSettings s = configuracao();
-        s.clear();
-        s.sync();
-        backend = std::make_shared<BackendMidiFalso>();
-        PlataformaMidi::definirBackend(backend);
-    }
-    void cleanup() { PlataformaMidi::definirBackend(nullptr); }
+    void initTestCase() { QVERIFY(ambiente.preparar()); }
+    void init() { ambiente.iniciarTeste(); }
+    void cleanup() { ambiente.encerrarTeste(); }
 
     // Aparelhos presentes, chaves habilitadas, e talvez um aparelho recusando a
     // abertura ou desligado depois da varredura do construtor.

@@ -101,14 +101,7 @@ void ControleMidi::lerConfiguracao()
         }
         habilitados_ = entradasNotas_ | entradasCC_;
 
-        const int dispositivos = configuracao.beginReadArray(QStringLiteral("dispositivos"));
-        for (int i = 0; i < dispositivos; ++i) {
-            configuracao.setArrayIndex(i);
-            const QString id = configuracao.value(QStringLiteral("id")).toString();
-            if (!id.isEmpty())
-                conhecidos_.insert(id, configuracao.value(QStringLiteral("nome")).toString());
-        }
-        configuracao.endArray();
+        conhecidos_ = ConfiguracaoMidi::lerConhecidos(configuracao, QStringLiteral("dispositivos"));
 
         const int mapeamentos = configuracao.beginReadArray(QStringLiteral("mapeamentos"));
         for (int i = 0; i < mapeamentos; ++i) {
@@ -152,16 +145,7 @@ void ControleMidi::salvarConfiguracao() const
     configuracao.setValue(QStringLiteral("habilitados"), ConfiguracaoMidi::ordenada(entradasNotas_ | entradasCC_));
     configuracao.setValue(QStringLiteral("entradasNotas"), ConfiguracaoMidi::ordenada(entradasNotas_));
     configuracao.setValue(QStringLiteral("entradasCC"), ConfiguracaoMidi::ordenada(entradasCC_));
-    // Sem remover antes, elementos de um array maior gravado antes ficariam no arquivo.
-    configuracao.remove(QStringLiteral("dispositivos"));
-    configuracao.beginWriteArray(QStringLiteral("dispositivos"), int(conhecidos_.size()));
-    int i = 0;
-    for (auto it = conhecidos_.cbegin(); it != conhecidos_.cend(); ++it, ++i) {
-        configuracao.setArrayIndex(i);
-        configuracao.setValue(QStringLiteral("id"), it.key());
-        configuracao.setValue(QStringLiteral("nome"), it.value());
-    }
-    configuracao.endArray();
+    ConfiguracaoMidi::gravarConhecidos(configuracao, QStringLiteral("dispositivos"), conhecidos_);
     configuracao.remove(QStringLiteral("mapeamentos"));
     for (const char* grupo : gruposAntigos)
         configuracao.remove(QLatin1String(grupo));

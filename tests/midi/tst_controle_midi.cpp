@@ -88,7 +88,8 @@ private slots:
             << gemeos << QStringList{chave("Pedal", 1), chave("Teclado", 0)} << -1 << 0
             << QStringList{chave("Pedal", 0), chave("Teclado", 0)} << QList<bool>{false, true};
         QTest::newRow("sem o primeiro gêmeo, o segundo abre pela chave 0")
-            << gemeos << QStringList{chave("Pedal", 0)} << -1 << 0 << QStringList{chave("Pedal", 0), chave("Teclado", 0)}
+            << gemeos << QStringList{chave("Pedal", 0)} << -1 << 0
+            << QStringList{chave("Pedal", 0), chave("Teclado", 0)}
             << QList<bool>{true, false};
         QTest::newRow("abertura recusada fica na lista com o erro")
             << QStringList{"Pedal", "Teclado"} << QStringList{chave("Pedal", 0), chave("Teclado", 0)} << 0 << -1
@@ -461,7 +462,8 @@ private slots:
             QSettings s = configuracao();
             s.beginWriteArray(QStringLiteral("MIDI/dispositivos"));
             const QList<QPair<QString, QString>> itens{
-                {chave("Zeta", 0), "Zeta"}, {chave("Alfa", 0), "Alfa velho"}, {chave("Alfa", 0), "Alfa"}, {"", "vazio"}};
+                {chave("Zeta", 0), "Zeta"}, {chave("Alfa", 0), "Alfa velho"},
+                {chave("Alfa", 0), "Alfa"}, {"", "vazio"}};
             for (int i = 0; i < itens.size(); ++i) {
                 s.setArrayIndex(i);
                 s.setValue(QStringLiteral("nome"), itens[i].second);
@@ -562,15 +564,18 @@ private slots:
             return QByteArray(R"({"acao": "mixer/a/volume", "nome": "Vol", "tipo": 176, "canal": 1, "controle": 7)")
                    + extra + "}";
         };
-        QTest::newRow("maximoDb 7,5 vira 6 dB") << com(R"(, "maximoDb": 7.5)") << true << 60 << QStringLiteral("Vol");
-        QTest::newRow("maximoDb -100 vira -60 dB") << com(R"(, "maximoDb": -100)") << true << -600 << QStringLiteral("Vol");
-        QTest::newRow("maximoDb 2,25 arredonda para 23") << com(R"(, "maximoDb": 2.25)") << true << 23 << QStringLiteral("Vol");
-        QTest::newRow("maximoDb -2,25 arredonda para -23") << com(R"(, "maximoDb": -2.25)") << true << -23 << QStringLiteral("Vol");
-        QTest::newRow("maximoDb -12,5") << com(R"(, "maximoDb": -12.5)") << true << -125 << QStringLiteral("Vol");
-        QTest::newRow("sem maximoDb vale 6 dB") << com("") << true << 60 << QStringLiteral("Vol");
-        QTest::newRow("maximoDb em texto vale 6 dB") << com(R"(, "maximoDb": "0")") << true << 60 << QStringLiteral("Vol");
-        QTest::newRow("sem nome usa o id")
-            << QByteArray(R"({"acao": "stop", "tipo": 252, "canal": 0, "controle": 0})") << true << 60 << QStringLiteral("stop");
+        auto teto = [&com](const char* nome, const char* extra, int esperado) {
+            QTest::newRow(nome) << com(extra) << true << esperado << QStringLiteral("Vol");
+        };
+        teto("maximoDb 7,5 vira 6 dB", R"(, "maximoDb": 7.5)", 60);
+        teto("maximoDb -100 vira -60 dB", R"(, "maximoDb": -100)", -600);
+        teto("maximoDb 2,25 arredonda para 23", R"(, "maximoDb": 2.25)", 23);
+        teto("maximoDb -2,25 arredonda para -23", R"(, "maximoDb": -2.25)", -23);
+        teto("maximoDb -12,5", R"(, "maximoDb": -12.5)", -125);
+        teto("sem maximoDb vale 6 dB", "", 60);
+        teto("maximoDb em texto vale 6 dB", R"(, "maximoDb": "0")", 60);
+        QTest::newRow("sem nome usa o id") << QByteArray(R"({"acao": "stop", "tipo": 252, "canal": 0, "controle": 0})")
+                                           << true << 60 << QStringLiteral("stop");
         QTest::newRow("nome que não é texto usa o id")
             << QByteArray(R"({"acao": "stop", "nome": 3, "tipo": 252, "canal": 0, "controle": 0})") << true << 60
             << QStringLiteral("stop");

@@ -91,7 +91,8 @@ void ControleMidi::lerConfiguracao()
         QSettings configuracao = ConfiguracaoMidi::abrir();
         configuracao.beginGroup(QStringLiteral("MIDI"));
         habilitados_ = ConfiguracaoMidi::lerConjunto(configuracao, QStringLiteral("habilitados"));
-        if (!configuracao.contains(QStringLiteral("entradasNotas")) && !configuracao.contains(QStringLiteral("entradasCC"))) {
+        if (!configuracao.contains(QStringLiteral("entradasNotas"))
+            && !configuracao.contains(QStringLiteral("entradasCC"))) {
             // Versão sem filtros: as habilitadas recebiam notas e CC.
             entradasNotas_ = habilitados_;
             entradasCC_ = habilitados_;

@@ -142,6 +142,14 @@ private slots:
                                                                + (desligado >= 0 ? 1 : 0));
     }
 
+    void chaveComMarcadorNoNome()
+    {
+        // Nomes de porta podem ter "%": a chave não pode trocá-los pelos outros campos.
+        QCOMPARE(ControleMidi::chaveDispositivo(0, 0, QStringLiteral("Caixa %1 %4"), 2),
+                 QStringLiteral("0:0:Caixa %1 %4:2"));
+        QCOMPARE(ControleMidi::chaveDispositivo(1, 23, QStringLiteral("Pedal"), 0), QStringLiteral("1:23:Pedal:0"));
+    }
+
     void varreduraIgualNaoReabreNemGravaNemAvisa()
     {
         auto pedal = backend->adicionarEntrada(QStringLiteral("Pedal"));

@@ -1,6 +1,7 @@
 #include "sharing/CompartilhamentoPartitura.h"
 
 #include "platform/ArquivoPrivado.h"
+#include "platform/CaixaCaminhos.h"
 #include "sharing/ChaveAcesso.h"
 #include "sharing/DialogoRemoto.h"
 #include "sharing/ServidorPartitura.h"
@@ -219,7 +220,7 @@ bool CompartilhamentoPartitura::renovarChave(QString& erro)
 bool CompartilhamentoPartitura::mesmaPartitura(const QString& caminho) const
 {
     return !caminhoPartitura.isEmpty() && !caminho.isEmpty()
-           && caminhoAbsoluto(caminho) == caminhoAbsoluto(caminhoPartitura);
+           && QString::compare(caminhoAbsoluto(caminho), caminhoAbsoluto(caminhoPartitura), caixaCaminhos()) == 0;
 }
 
 void CompartilhamentoPartitura::definirMusica(const QString& caminhoNovo, const QString& musicaNova,

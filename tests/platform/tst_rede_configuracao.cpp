@@ -3,6 +3,7 @@
 #include "platform/ArquivoPrivado.h"
 #include "platform/TipoInterfaceRede.h"
 
+#include "platform/ModoArquivo.h"
 #include "platform/SysfsFalso.h"
 
 #include <QDir>
@@ -12,14 +13,6 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(TipoInterfaceRede)
-
-namespace {
-
-constexpr QFileDevice::Permissions grupoEOutros = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                                  | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                                  | QFileDevice::WriteOther | QFileDevice::ExeOther;
-
-} // namespace
 
 class TstRedeConfiguracao : public QObject
 {
@@ -112,10 +105,8 @@ private slots:
             QVERIFY(QFileInfo(pasta.filePath(QStringLiteral("bloqueio"))).isFile());
             return;
         }
-        const QFileInfo info(caminho);
-        QVERIFY(info.isFile());
-        QCOMPARE(info.permissions() & grupoEOutros, QFileDevice::Permissions());
-        QVERIFY(info.permissions().testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(QFileInfo(caminho).isFile());
+        QVERIFY(soDoDono(caminho));
         QFile arquivo(caminho);
         QVERIFY(arquivo.open(QIODevice::ReadOnly));
         QCOMPARE(arquivo.readAll(), existe ? conteudo : QByteArray());

@@ -5,6 +5,7 @@
 #include "CompartilhamentoTeste.h"
 #include "ConfiguracaoTeste.h"
 #include "PdfTeste.h"
+#include "platform/ModoArquivo.h"
 
 #include "sharing/ChaveAcesso.h"
 
@@ -25,17 +26,6 @@ const QString textoFalhaChave = QStringLiteral("Não foi possível salvar a chav
 const QString textoFalhaChaves = QStringLiteral("Não foi possível salvar as chaves dos recursos do Remoto.");
 const QString configPartitura = QStringLiteral("ServidorWeb/partitura/chave");
 const QString configSetlist = QStringLiteral("ServidorWeb/setlist/chave");
-
-constexpr QFileDevice::Permissions grupoEOutros = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                                  | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                                  | QFileDevice::WriteOther | QFileDevice::ExeOther;
-
-bool soDoDono(const QString& arquivo)
-{
-    const QFileDevice::Permissions p = QFileInfo(arquivo).permissions();
-    return (p & grupoEOutros) == QFileDevice::Permissions()
-           && p.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
 
 bool minusculaHex(const QString& chave)
 {
@@ -64,6 +54,19 @@ class TstCompartilhamentoPartitura : public QObject
         if (ficha == QLatin1String("b"))
             return pdfB;
         return {};
+    }
+
+    // Rodando numa porta do sistema com a partitura entregue; nulo se não iniciou.
+    std::unique_ptr<CompartilhamentoPartitura> rodandoCom(const QString& pdf)
+    {
+        auto c = novoCompartilhamento(avisos);
+        QString erro;
+        if (!c->iniciar(0, erro)) {
+            qWarning("%s", qPrintable(erro));
+            return nullptr;
+        }
+        c->definirMusica(pdf, QStringLiteral("Música"), QStringLiteral("C"));
+        return c;
     }
 
 private slots:
@@ -376,11 +379,9 @@ private slots:
 
     void rolagemEApontamentoRodando()
     {
-        auto c = novoCompartilhamento(avisos);
+        auto c = rodandoCom(pdfA);
+        QVERIFY(c);
         QSignalSpy recebidos(c.get(), &CompartilhamentoPartitura::apontamentoRecebido);
-        QString erro;
-        QVERIFY2(c->iniciar(0, erro), qPrintable(erro));
-        c->definirMusica(pdfA, QStringLiteral("Música"), QStringLiteral("C"));
         c->atualizarRolagem(caminho(QStringLiteral("a-outra")), 2, 0.75);
         const quint16 porta = c->portaAtiva();
         const QString chave = c->chavePartitura();
@@ -391,11 +392,8 @@ private slots:
         c->publicarApontamento(caminho(QStringLiteral("a-outra")), 1, 0.25, 0.5);
         QTRY_COMPARE(recebidos.size(), 1);
         const QList<QVariant> sinal = recebidos.takeFirst();
-        QCOMPARE(sinal.at(0).toString(), pdfA);
-        QCOMPARE(sinal.at(1).toInt(), 1);
-        QCOMPARE(sinal.at(2).toDouble(), 0.25);
-        QCOMPARE(sinal.at(3).toDouble(), 0.5);
-        QVERIFY(sinal.at(4).toInt() > 0 && sinal.at(4).toInt() <= 4000);
+        QCOMPARE(sinal.mid(0, 4), (QList<QVariant>{pdfA, 1, 0.25, 0.5}));
+        QVERIFY(sinal.at(4).toInt() > 0 && sinal.at(4).toInt() <= ServidorPartitura::vidaApontamentoMs);
         const QJsonObject apontamento = estadoJson(porta, chave).value(QLatin1String("apontamento")).toObject();
         QCOMPARE(apontamento.value(QLatin1String("pagina")).toInt(), 1);
 
@@ -418,11 +416,9 @@ private slots:
 
     void apontamentoDoCelular()
     {
-        auto c = novoCompartilhamento(avisos);
+        auto c = rodandoCom(pdfB);
+        QVERIFY(c);
         QSignalSpy recebidos(c.get(), &CompartilhamentoPartitura::apontamentoRecebido);
-        QString erro;
-        QVERIFY2(c->iniciar(0, erro), qPrintable(erro));
-        c->definirMusica(pdfB, QStringLiteral("Música"), QStringLiteral("C"));
         const quint16 porta = c->portaAtiva();
         const QString chave = c->chavePartitura();
         const QByteArray versao = estadoJson(porta, chave).value(QLatin1String("versao")).toString().toLatin1();
@@ -431,11 +427,8 @@ private slots:
         QCOMPARE(trocarHttp(porta, {postApontar(chave, corpo)}).codigo, 200);
         QTRY_COMPARE(recebidos.size(), 1);
         const QList<QVariant> sinal = recebidos.takeFirst();
-        QCOMPARE(sinal.at(0).toString(), pdfB);
-        QCOMPARE(sinal.at(1).toInt(), 1);
-        QCOMPARE(sinal.at(2).toDouble(), 0.125);
-        QCOMPARE(sinal.at(3).toDouble(), 0.875);
-        QVERIFY(sinal.at(4).toInt() > 0 && sinal.at(4).toInt() <= 4000);
+        QCOMPARE(sinal.mid(0, 4), (QList<QVariant>{pdfB, 1, 0.125, 0.875}));
+        QVERIFY(sinal.at(4).toInt() > 0 && sinal.at(4).toInt() <= ServidorPartitura::vidaApontamentoMs);
 
         // A interface presa além do prazo: o registro vencido na fila não é mostrado.
         QCOMPARE(trocarHttp(porta, {postApontar(chave, corpo)}).codigo, 200);

@@ -1,0 +1,6 @@
+#pragma once
+// Ícone das janelas do programa. Thread da interface.
+
+#include <QIcon>
+
+QIcon iconeAplicativo();

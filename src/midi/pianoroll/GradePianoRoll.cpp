@@ -198,12 +198,12 @@ void GradePianoRoll::mousePressEvent(QMouseEvent* event)
     ancoraColagem = tickNoX(ponto.x());
     int pressionada = atingida;
     if (atingida < 0) {
-        const int fim = fimClipe();
+        const qint64 fim = fimClipe();
         if (m_notas.size() >= ClipeMidi::notasMaximo || ancoraColagem >= fim)
             return;
-        const int comprimento = duracaoNovasNotas > 0 ? duracaoNovasNotas : grade;
+        const qint64 comprimento = duracaoNovasNotas > 0 ? duracaoNovasNotas : grade;
         m_selecao.clear();
-        m_notas.append(NotaPianoRoll{ancoraColagem, std::min(comprimento, fim - ancoraColagem),
+        m_notas.append(NotaPianoRoll{ancoraColagem, qint32(std::min(comprimento, fim - ancoraColagem)),
                                      notaNaAltura(ponto.y()), velocidadeAtual});
         pressionada = int(m_notas.size() - 1);
         m_selecao.insert(pressionada);

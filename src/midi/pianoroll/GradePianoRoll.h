@@ -55,7 +55,7 @@ public:
     void atualizarBarrasRolagem();
 
     int ticksPorCompasso() const { return m_ticksPorCompasso; }
-    int fimClipe() const { return compassos * m_ticksPorCompasso; }
+    qint64 fimClipe() const { return qint64(compassos) * m_ticksPorCompasso; }
     QRectF retanguloNota(const NotaPianoRoll& nota) const;
     int notaNaAltura(double y) const;
     // Tick sob um x do viewport, já preso à grade e nunca negativo.

@@ -146,7 +146,7 @@ void TstGradePianoRoll::ticksDoCompasso()
     QCOMPARE(GradePianoRoll::ticksDoCompasso(compasso), ticks);
     const GradePianoRoll grade(ClipeMidi::padrao(), compasso);
     QCOMPARE(grade.ticksPorCompasso(), ticks);
-    QCOMPARE(grade.fimClipe(), 8 * ticks);
+    QCOMPARE(grade.fimClipe(), qint64(8) * ticks);
 }
 
 void TstGradePianoRoll::insercao_data()

@@ -91,6 +91,9 @@ void TstEditorPianoRoll::controles()
     EditorPianoRoll editor(clipeCom({}, 12, 3), QStringLiteral("3/4"));
     QCOMPARE(editor.windowTitle(), QStringLiteral("Piano Roll MIDI"));
     QCOMPARE(editor.size(), QSize(1000, 650));
+    const QIcon icone = editor.windowIcon();
+    QVERIFY(!icone.isNull());
+    QCOMPARE(icone.pixmap(64).toImage().size(), QSize(64, 64));
     QCOMPARE(editor.grade()->ticksPorCompasso(), 2880);
 
     for (const char* texto : {"Canal MIDI", "Compassos", "Grade", "Nota", "Velocidade"})

@@ -95,6 +95,7 @@ private slots:
     void razaoUmCopiaOArquivo_data();
     void razaoUmCopiaOArquivo();
     void reposicionarDescartaGeracaoAntiga();
+    void reposicionarNoMeioDoTurno();
     void totalComProcessador_data();
     void totalComProcessador();
     void arquivoCrescendoNuncaDaZeros();
@@ -244,6 +245,36 @@ void TstFluxoPreparado::reposicionarDescartaGeracaoAntiga()
     const Coleta fim = coletar(fluxo);
     QVERIFY(fim.terminou);
     QVERIFY(fim.pcm == arquivo.mid(470000 * bytesPorQuadro));
+}
+
+// Cada reposicionamento sai logo depois do primeiro bloco da posição anterior: o
+// produtor está então no meio do turno, com o segundo bloco da posição velha em
+// mãos. Esse bloco nunca pode chegar à fila nova.
+void TstFluxoPreparado::reposicionarNoMeioDoTurno()
+{
+    constexpr qint64 total = 480000;
+    auto entrada = criarEntrada(novoCaminho(), pcmIndexado(0, total), true);
+    QVERIFY(entrada);
+
+    FluxoPreparado fluxo(contexto, entrada, 0, 0, false, 1.0);
+    quint32 sorteio = 12345;
+    QElapsedTimer relogio;
+    relogio.start();
+    for (int i = 0; i < 3000; ++i) {
+        sorteio = sorteio * 1664525u + 1013904223u;
+        const qint64 alvo = qint64(sorteio % quint32(total / 2));
+        fluxo.reposicionar(0, alvo, false);
+        QByteArray bloco = fluxo.retirarBloco();
+        while (bloco.isEmpty()) {
+            if (relogio.elapsed() > 120000)
+                QFAIL(qPrintable(QStringLiteral("reposicionamento %1 sem bloco").arg(i)));
+            QThread::yieldCurrentThread();
+            bloco = fluxo.retirarBloco();
+        }
+        if (indiceDoQuadro(bloco, 0) != alvo)
+            QFAIL(qPrintable(QStringLiteral("reposicionamento %1 para %2: o primeiro bloco começa em %3")
+                                 .arg(i).arg(alvo).arg(indiceDoQuadro(bloco, 0))));
+    }
 }
 
 void TstFluxoPreparado::totalComProcessador_data()

@@ -2,6 +2,7 @@
 // WAV escrito pelo teste, MP3 feito dele com o lame, arquivos PCM reais na pasta
 // do cache.
 #include <QAudioFormat>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,6 +105,7 @@ private slots:
     void decodificaWavEMp3_data();
     void decodificaWavEMp3();
     void reusaEntradaPorChave();
+    void mesmoNomeEmPastasDiferentes();
     void manterSomenteRespeitaFontesELeitores();
     void limparPreservaArquivoDeLeitor();
     void varreduraIgnoraLinksEOutros_data();
@@ -250,6 +252,42 @@ void TesteCacheAudio::reusaEntradaPorChave()
     cache->limpar();
     QVERIFY(antiga.expired());
     QVERIFY(!QFile::exists(caminhoAntigo));
+}
+
+// Stems tirados de um mesmo pacote: mesmo nome, tamanho e hora em duas pastas. Cada
+// um tem a sua entrada e o seu áudio.
+void TesteCacheAudio::mesmoNomeEmPastasDiferentes()
+{
+    const QDateTime hora = QFileInfo(wav).lastModified();
+    QStringList caminhos;
+    for (const double frequencia : {frequenciaEsquerda, 2 * frequenciaEsquerda}) {
+        const QString pasta = arquivo(QStringLiteral("musica-%1").arg(frequencia));
+        QVERIFY(QDir().mkpath(pasta));
+        const QString caminho = QDir(pasta).filePath(QStringLiteral("baixo.wav"));
+        QVERIFY(wav_teste::escreverWavEstereo16(caminho, 44100, 44100, [frequencia](qint64 q, int) {
+            return 0.5 * std::sin(2.0 * M_PI * frequencia * double(q) / 44100.0);
+        }));
+        QFile fonte(caminho);
+        QVERIFY(fonte.open(QIODevice::ReadWrite));
+        QVERIFY(fonte.setFileTime(hora, QFileDevice::FileModificationTime));
+        fonte.close();
+        caminhos.append(caminho);
+    }
+    QCOMPARE(QFileInfo(caminhos[0]).size(), QFileInfo(caminhos[1]).size());
+    QCOMPARE(QFileInfo(caminhos[0]).lastModified(), QFileInfo(caminhos[1]).lastModified());
+
+    auto primeira = cache->obterArquivo(caminhos[0], formatoMotor(taxaMotor));
+    auto segunda = cache->obterArquivo(caminhos[1], formatoMotor(taxaMotor));
+    QVERIFY(primeira.get() != segunda.get());
+    QVERIFY(primeira->caminho != segunda->caminho);
+    QVERIFY(esperarFim(primeira));
+    QVERIFY(esperarFim(segunda));
+    QCOMPARE(primeira->origem, caminhos[0]);
+    QCOMPARE(segunda->origem, caminhos[1]);
+    const double f1 = medirTom(lerTudo(primeira->caminho), 0, taxaMotor).frequencia;
+    const double f2 = medirTom(lerTudo(segunda->caminho), 0, taxaMotor).frequencia;
+    QVERIFY2(std::abs(f1 - frequenciaEsquerda) < 1.0, qPrintable(QString::number(f1)));
+    QVERIFY2(std::abs(f2 - 2 * frequenciaEsquerda) < 1.0, qPrintable(QString::number(f2)));
 }
 
 void TesteCacheAudio::manterSomenteRespeitaFontesELeitores()

@@ -51,6 +51,7 @@ private slots:
     void rampaAteZero_data();
     void rampaAteZero();
     void muteMantemMedidorDaTrack();
+    void desmutarDepoisDoSilencioVolta();
     void formatoDiferenteDesativa_data();
     void formatoDiferenteDesativa();
     void blocoVazioNaoConta();
@@ -229,6 +230,33 @@ void TesteSaidaAudioTrack::muteMantemMedidorDaTrack()
     QCOMPARE(::nivelParaMedidor(saida.picoEstimadoEsquerdo()), 100);
     QCOMPARE(saida.picoBlocoEsquerdo(), 0.0f);
     QCOMPARE(saida.picoBlocoDireito(), 0.0f);
+}
+
+// Mute até o ganho chegar a zero exato, depois desmute: a saída não pode ficar muda
+// só porque os ganhos atuais são zero; o alvo voltou a 1 e a rampa sobe até ele.
+void TesteSaidaAudioTrack::desmutarDepoisDoSilencioVolta()
+{
+    SaidaAudioTrack saida(0, nullptr, formatoMotor());
+    saida.processar(blocoDc(480, 0.5f, -0.5f));
+    saida.definirMute(true);
+    for (int b = 0; b < 4; ++b)
+        saida.processar(blocoDc(4800, 0.5f, -0.5f));
+    QCOMPARE(saida.ganhoAtualEsquerdo(), 0.0);
+    QCOMPARE(saida.ganhoAtualDireito(), 0.0);
+    QCOMPARE(saida.picoBlocoEsquerdo(), 0.0f);
+
+    saida.definirMute(false);
+    // Uma constante de tempo (480 quadros) já faz ~63 % da subida; cinco, mais de 99 %.
+    const QAudioBuffer primeiro = saida.processar(blocoDc(480, 0.5f, -0.5f));
+    QVERIFY2(amostras(primeiro)[2 * 479] > 0.3f, qPrintable(QString::number(amostras(primeiro)[2 * 479])));
+    QVERIFY(amostras(primeiro)[2 * 479 + 1] < -0.3f);
+    saida.processar(blocoDc(4 * 480, 0.5f, -0.5f));
+    QVERIFY(saida.picoBlocoEsquerdo() > 0.495f);
+    QVERIFY(saida.picoBlocoDireito() > 0.495f);
+    for (int b = 0; b < 4; ++b)
+        saida.processar(blocoDc(4800, 0.5f, -0.5f));
+    QCOMPARE(saida.picoBlocoEsquerdo(), 0.5f);
+    QCOMPARE(saida.picoBlocoDireito(), 0.5f);
 }
 
 void TesteSaidaAudioTrack::formatoDiferenteDesativa_data()

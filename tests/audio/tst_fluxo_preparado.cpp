@@ -105,6 +105,7 @@ private slots:
     void falhasDeLeitura_data();
     void falhasDeLeitura();
     void destrutorApagaOProdutor();
+    void purgaDuranteReposicionamentos();
 
 private:
     QTemporaryDir pasta;
@@ -503,6 +504,23 @@ void TstFluxoPreparado::destrutorApagaOProdutor()
         QThread::msleep(10);
         QVERIFY(!fluxo.terminouLeitura());
         QVERIFY(fluxo.retirarBloco().isEmpty());
+    }
+    QCOMPARE(entrada.use_count(), 1L);
+}
+
+// A purga do cache apaga produtores na thread deles enquanto o leitor, na sua,
+// reposiciona e troca formantes sem parar: nada pode chegar a um produtor já apagado.
+void TstFluxoPreparado::purgaDuranteReposicionamentos()
+{
+    auto entrada = criarEntrada(novoCaminho(), pcmIndexado(0, 48000), true);
+    QVERIFY(entrada);
+    for (int rodada = 0; rodada < 300; ++rodada) {
+        FluxoPreparado fluxo(contexto, entrada, 0, rodada % 2 ? 1 : 0, false, 1.0);
+        QMetaObject::invokeMethod(contexto, [this] { cancelarPorOrigem(contexto, nullptr); }, Qt::QueuedConnection);
+        for (int i = 0; i < 200; ++i) {
+            fluxo.reposicionar(rodada % 2 ? 1 : 0, i * 100, i % 2 == 0);
+            fluxo.definirPreservarFormantes(i % 3 == 0);
+        }
     }
     QCOMPARE(entrada.use_count(), 1L);
 }

@@ -20,28 +20,31 @@ constexpr int atrasoMaximoMs = 600000;
 
 } // namespace
 
-LeitorAudioCache::LeitorAudioCache(std::shared_ptr<ArquivoAudioCache> arquivo, BusMasterAudio* bus, int coluna,
-                                   qint64 quadroInicial, QObject* contextoProdutor, QObject* parent)
+LeitorAudioCache::LeitorAudioCache(ReservaLeitor reserva, BusMasterAudio* bus, int coluna, qint64 quadroInicial,
+                                   QObject* contextoProdutor, QObject* parent)
     : QObject(parent)
-    , m_arquivo(std::move(arquivo))
+    , m_reserva(std::move(reserva))
     , m_bus(bus)
     , m_coluna(coluna)
     , m_quadroInicial(std::max<qint64>(0, quadroInicial))
     , m_quadroAtual(m_quadroInicial)
     , m_contextoProdutor(contextoProdutor)
 {
-    // O cache lê a contagem na thread da interface (manterSomente).
-    m_arquivo->leitores.fetch_add(1, std::memory_order_relaxed);
-    const qsizetype bytesPorQuadro = std::max(1, m_arquivo->formato.bytesPerFrame());
+    const qsizetype bytesPorQuadro = std::max(1, arquivo().formato.bytesPerFrame());
     m_silencio = QByteArray(static_cast<qsizetype>(quadrosSilencioPorBloco) * bytesPorQuadro, '\0');
+}
+
+LeitorAudioCache::LeitorAudioCache(std::shared_ptr<ArquivoAudioCache> arquivo, BusMasterAudio* bus, int coluna,
+                                   qint64 quadroInicial, QObject* contextoProdutor, QObject* parent)
+    : LeitorAudioCache(ReservaLeitor(std::move(arquivo)), bus, coluna, quadroInicial, contextoProdutor, parent)
+{
 }
 
 LeitorAudioCache::~LeitorAudioCache()
 {
     // Primeiro o fluxo: ele apaga o produtor, que também segura a entrada.
     m_fluxo.reset();
-    m_arquivo->leitores.fetch_sub(1, std::memory_order_relaxed);
-    m_arquivo.reset();
+    m_reserva.soltar();
 }
 
 void LeitorAudioCache::definirRazaoTempo(double razao)
@@ -54,7 +57,7 @@ void LeitorAudioCache::definirAtraso(int atrasoMs)
 {
     m_atrasoMs = std::clamp(atrasoMs, -atrasoMaximoMs, atrasoMaximoMs);
     m_atrasoQuadros =
-        arredondarAfastandoDoZero(static_cast<double>(m_arquivo->formato.sampleRate()) * m_atrasoMs / 1000.0);
+        arredondarAfastandoDoZero(static_cast<double>(arquivo().formato.sampleRate()) * m_atrasoMs / 1000.0);
     const qint64 inicio = m_quadroInicial - m_atrasoQuadros;
     m_silencioRestante = std::max<qint64>(0, -inicio);
     m_quadroAtual = std::max<qint64>(0, inicio);
@@ -97,7 +100,7 @@ void LeitorAudioCache::iniciarLeitura()
 {
     Q_ASSERT(QThread::currentThread() == thread());
     m_fluxo.reset();
-    m_fluxo = std::make_unique<FluxoPreparado>(m_contextoProdutor, m_arquivo, m_quadroAtual, m_semitons,
+    m_fluxo = std::make_unique<FluxoPreparado>(m_contextoProdutor, m_reserva.entrada(), m_quadroAtual, m_semitons,
                                                m_preservarFormantes, m_razaoTempo);
     alimentarBus();
 }
@@ -125,7 +128,7 @@ void LeitorAudioCache::reposicionarNaMusica(qint64 quadroMusica)
 
 void LeitorAudioCache::atualizarDuracao()
 {
-    const qint64 duracao = m_arquivo->duracaoMs.load(std::memory_order_relaxed);
+    const qint64 duracao = arquivo().duracaoMs.load(std::memory_order_relaxed);
     if (duracao <= 0 || duracao == m_duracaoVista)
         return;
     m_duracaoVista = duracao;
@@ -161,7 +164,7 @@ void LeitorAudioCache::alimentarBus()
         return;
     }
 
-    const QAudioFormat& formato = m_arquivo->formato;
+    const QAudioFormat& formato = arquivo().formato;
     const qint64 bytesPorQuadro = formato.bytesPerFrame();
     const qint64 limitePendente = m_bus->formato().bytesForDuration(microssegundosPendentes);
     for (int i = 0; i < blocosPorPedido; ++i) {

@@ -108,6 +108,7 @@ private slots:
     void mesmoNomeEmPastasDiferentes();
     void manterSomenteRespeitaFontesELeitores();
     void limparPreservaArquivoDeLeitor();
+    void reservaAntesDoLeitor();
     void varreduraIgnoraLinksEOutros_data();
     void varreduraIgnoraLinksEOutros();
     void falhaDeOrigem_data();
@@ -355,6 +356,39 @@ void TesteCacheAudio::limparPreservaArquivoDeLeitor()
     entrada.reset();
     QVERIFY(!QFile::exists(caminho));
     QVERIFY(esperarFim(nova));
+}
+
+// A montagem reserva a entrada na thread da interface ao recebê-la; o leitor só nasce
+// depois, em outra thread. Um manterSomente no meio não cancela a decodificação nem
+// apaga o arquivo, e a reserva passada adiante continua contando um leitor só.
+void TesteCacheAudio::reservaAntesDoLeitor()
+{
+    ReservaLeitor reserva(cache->obterArquivo(wavLongo, formatoMotor(taxaMotor)));
+    const std::shared_ptr<ArquivoAudioCache> entrada = reserva.entrada();
+    QCOMPARE(entrada->leitores.load(), 1);
+    cache->manterSomente({});
+    cache->manterSomente({wav});
+    QCOMPARE(cache->obterArquivo(wavLongo, formatoMotor(taxaMotor)).get(), entrada.get());
+    QVERIFY(esperarFim(entrada));
+    QCOMPARE(entrada->textoErro(), QString());
+    // Os 90 s inteiros; o reamostrador pode mexer em poucos quadros.
+    QVERIFY(std::abs(entrada->bytesEscritos.load() / 8 - qint64(90) * taxaMotor) <= 64);
+    QCOMPARE(QFileInfo(entrada->caminho).size(), entrada->bytesEscritos.load());
+
+    // Entregue ao "leitor": a contagem segue com ele, não com a reserva esvaziada.
+    ReservaLeitor doLeitor(std::move(reserva));
+    QVERIFY(!reserva.entrada());
+    QCOMPARE(entrada->leitores.load(), 1);
+    reserva.soltar();
+    QCOMPARE(entrada->leitores.load(), 1);
+    cache->manterSomente({});
+    QVERIFY(QFile::exists(entrada->caminho));
+
+    doLeitor.soltar();
+    QCOMPARE(entrada->leitores.load(), 0);
+    cache->manterSomente({});
+    QVERIFY(!QFile::exists(entrada->caminho));
+    QVERIFY(cache->obterArquivo(wavLongo, formatoMotor(taxaMotor)).get() != entrada.get());
 }
 
 void TesteCacheAudio::varreduraIgnoraLinksEOutros_data()

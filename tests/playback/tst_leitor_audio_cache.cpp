@@ -447,6 +447,20 @@ void TstLeitorAudioCache::contaLeitoresNaEntrada()
     QCOMPARE(entrada->leitores.load(), 0);
     // Leitores, produtores e fluxos soltaram a entrada.
     QCOMPARE(entrada.use_count(), 1L);
+
+    // Reservada antes (na thread da interface): o leitor fica com a reserva e não
+    // conta de novo; destruído, a solta.
+    {
+        Montagem montagem;
+        ReservaLeitor reserva(entrada);
+        QCOMPARE(entrada->leitores.load(), 1);
+        auto* leitor = new LeitorAudioCache(std::move(reserva), montagem.bus.get(), 0, 0, contexto, nullptr);
+        QCOMPARE(entrada->leitores.load(), 1);
+        leitor->iniciarLeitura();
+        delete leitor;
+        QCOMPARE(entrada->leitores.load(), 0);
+    }
+    QCOMPARE(entrada.use_count(), 1L);
 }
 
 QTEST_GUILESS_MAIN(TstLeitorAudioCache)

@@ -411,15 +411,18 @@ void TstFluxoPreparado::erroDepoisDeBlocosGuardaOsBlocos()
     QVERIFY(entrada);
     FluxoPreparado fluxo(contexto, entrada, 0, 0, false, 1.0);
     // Espera o produtor enfileirar tudo o que já está decodificado.
-    QThread::msleep(200);
+    QElapsedTimer relogio;
+    relogio.start();
+    while (fluxo.bytesNaFila() < escritos * bytesPorQuadro && relogio.elapsed() < 30000)
+        QThread::msleep(1);
+    QCOMPARE(fluxo.bytesNaFila(), escritos * bytesPorQuadro);
     {
         QMutexLocker trava(&entrada->mutex);
         entrada->erro = QStringLiteral("Decodificação falhou.");
     }
     entrada->terminado.store(true, std::memory_order_release);
 
-    QElapsedTimer relogio;
-    relogio.start();
+    relogio.restart();
     while (fluxo.textoErro().isEmpty() && relogio.elapsed() < 30000)
         QThread::msleep(1);
     QCOMPARE(fluxo.textoErro(), QStringLiteral("Decodificação falhou."));

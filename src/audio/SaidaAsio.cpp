@@ -205,12 +205,12 @@ int SaidaAsio::quadrosEnfileirados() const
     return static_cast<int>(escritos - lidos);
 }
 
-std::uint64_t SaidaAsio::quadrosEscritos() const
+quint64 SaidaAsio::quadrosEscritos() const
 {
     return m_quadrosEscritos.load(std::memory_order_relaxed);
 }
 
-std::uint64_t SaidaAsio::subfluxos() const
+quint64 SaidaAsio::subfluxos() const
 {
     return m_subfluxos.load(std::memory_order_relaxed);
 }
@@ -221,7 +221,7 @@ int SaidaAsio::indiceCanal(int canal) const
     return it == m_seletoresCanais.cend() ? -1 : static_cast<int>(it - m_seletoresCanais.cbegin());
 }
 
-std::uint64_t SaidaAsio::quadroReproduzido()
+quint64 SaidaAsio::quadroReproduzido()
 {
     if (m_capacidade == 0)
         return 0;

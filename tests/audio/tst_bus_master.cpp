@@ -120,11 +120,13 @@ class TesteBusMaster : public QObject
 private slots:
     void somasExatasPorRota();
     void grupoZeradoACadaBloco();
+    void rotasResolvidasQuandoDefinidas();
     void niveisPeloMaiorDosBlocosOuvidos();
     void metronomoEnchePeloAlvo_data();
     void metronomoEnchePeloAlvo();
     void filaMaisCurtaEFimDeTrack();
     void saturacaoAvisaUmaVez();
+    void subfluxoAvisaUmaVez();
     void blocoInvalidoEncerra_data();
     void blocoInvalidoEncerra();
     void escritaRecusadaEncerra_data();
@@ -227,6 +229,44 @@ void TesteBusMaster::grupoZeradoACadaBloco()
     QCOMPARE(master.count(), 3);
     for (const auto& a : master)
         QCOMPARE(qMakePair(a.at(0).toInt(), a.at(1).toInt()), esperado);
+}
+
+// As rotas viram destinos quando são definidas: uma track registrada antes do seu
+// grupo passa a ir a ele quando o grupo chega; grupo dentro de grupo não soa; a rota
+// de um grupo muda pela coluna dele; saídas novas refazem os destinos já resolvidos.
+void TesteBusMaster::rotasResolvidasQuandoDefinidas()
+{
+    Montagem m;
+    BusMasterAudio& bus = *m.bus;
+    bus.registrarTrack(0, QStringLiteral("grupo:a"), m.novaSaida());
+    bus.registrarTrack(1, QStringLiteral("grupo:b"), m.novaSaida());
+    bus.registrarGrupo(QStringLiteral("a"), 5, QStringLiteral("stereo:2"), m.novaSaida());
+    bus.registrarGrupo(QStringLiteral("b"), 6, QStringLiteral("grupo:a"), m.novaSaida());
+    const auto bloco = [&] {
+        bus.receberAudioTrack(0, constante(100, 0.25f, 0.5f));
+        bus.receberAudioTrack(1, constante(100, 0.125f, 0.125f));
+        bus.preencherSaida();
+    };
+    bloco();
+    bus.definirRotaTrack(6, QStringLiteral("mono:0")); // a coluna do grupo b
+    bloco();
+    ParametrosAudio novos = parametrosTeste();
+    novos.stereo = {6};
+    bus.atualizarSaidas(novos);
+    bloco();
+    bus.definirRotaTrack(5, QStringLiteral("stereo:6"));
+    bloco();
+    m.consumirTudo();
+    QCOMPARE(m.quadrosOuvidos(), 400);
+    const float esperado[4][canaisSaida] = {
+        {0.0f, 0.0f, 0.25f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f},   // b dentro de a: mudo
+        {0.125f, 0.0f, 0.25f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f}, // b na saída mono
+        {0.125f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},  // o par 3/4 de a deixou de existir
+        {0.125f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.25f, 0.5f}, // a no par 7/8, que passou a existir
+    };
+    for (int b = 0; b < 4; ++b)
+        for (int c = 0; c < canaisSaida; ++c)
+            QCOMPARE(m.amostra(b * 100 + 50, c), esperado[b][c]);
 }
 
 // Dois blocos ouvidos de uma vez, o primeiro mais alto: os medidores mostram o
@@ -357,6 +397,21 @@ void TesteBusMaster::saturacaoAvisaUmaVez()
     QCOMPARE(avisos.count(), 1);
     QCOMPARE(avisos.at(0).at(0).toString(),
              QStringLiteral("Saída saturando acima de 0 dBFS: reduza o Master ou as tracks enviadas diretamente à saída ASIO."));
+}
+
+void TesteBusMaster::subfluxoAvisaUmaVez()
+{
+    Montagem m;
+    QSignalSpy avisos(m.bus.get(), &BusMasterAudio::aviso);
+    m.bus->publicarPosicao();
+    QCOMPARE(avisos.count(), 0);
+    for (quint64 n : {1, 1, 5}) {
+        m.saida->definirSubfluxos(n);
+        m.bus->publicarPosicao();
+    }
+    QCOMPARE(avisos.count(), 1);
+    QCOMPARE(avisos.at(0).at(0).toString(),
+             QStringLiteral("ASIO: detectada falta de áudio no buffer ou atraso do driver durante a reprodução."));
 }
 
 void TesteBusMaster::blocoInvalidoEncerra_data()

@@ -6,6 +6,7 @@
 #include "audio/NivelMedidor.h"
 #include "audio/SaidaAsio.h"
 #include "audio/SaidaAudioTrack.h"
+#include "audio/TemposMotor.h"
 
 #include <QThread>
 #include <QTimer>
@@ -19,11 +20,6 @@ namespace {
 // sobra para o alvo de enchimento mais a latência do driver em blocos curtos.
 constexpr std::size_t capacidadeNiveis = 4096;
 
-// A fila de cada track nasce com 250 ms: os leitores param em 120 ms, e uma reserva
-// pequena mantém o conjunto de trabalho de muitas tracks no cache.
-constexpr qint64 reservaFilaMicros = 250000;
-constexpr qint64 tetoFilaMicros = 3000000;
-
 float picoAbsoluto(const float* amostras, qsizetype quadros, int lado)
 {
     float pico = 0.0f;
@@ -32,10 +28,9 @@ float picoAbsoluto(const float* amostras, qsizetype quadros, int lado)
     return pico;
 }
 
-// O maior bloco da mixagem: 20 ms.
 int maximoQuadrosBloco(int taxa)
 {
-    return std::max(1, taxa / 50);
+    return static_cast<int>(std::max<qint64>(1, TemposMotor::quadrosEm(taxa, TemposMotor::blocoMixagemUs)));
 }
 
 } // namespace
@@ -123,7 +118,9 @@ void BusMasterAudio::registrarTrack(int coluna, const QString& rota, SaidaAudioT
     entrada.rota = rota;
     entrada.destino = matriz_.destinoTrack(rota);
     entrada.saida = saida;
-    entrada.pcm.reservar(formato_.framesForDuration(reservaFilaMicros));
+    // A reserva passa dos 120 ms em que os leitores param e é pequena o bastante para
+    // manter o conjunto de trabalho de muitas tracks no cache.
+    entrada.pcm.reservar(formato_.framesForDuration(TemposMotor::reservaFilaTrackUs));
     reservarNiveis();
 }
 
@@ -240,7 +237,7 @@ void BusMasterAudio::definirAndamento(double bpm)
 {
     verificarThread();
     clique_->definirAndamento(bpm);
-    if (std::isfinite(bpm) && bpm > 0.0 && bpm <= 1000.0)
+    if (TemposMotor::andamentoValido(bpm))
         linha_.definirAndamento(bpm);
 }
 
@@ -349,7 +346,7 @@ void BusMasterAudio::receberAudioTrack(int coluna, const QAudioBuffer& buffer)
     EntradaTrack& entrada = it->second;
     if (f.sampleRate() == formato_.sampleRate() && f.channelCount() == formato_.channelCount()
         && f.sampleFormat() == formato_.sampleFormat()
-        && entrada.pcm.bytes() + buffer.byteCount() <= formato_.bytesForDuration(tetoFilaMicros)) {
+        && entrada.pcm.bytes() + buffer.byteCount() <= formato_.bytesForDuration(TemposMotor::tetoFilaTrackUs)) {
         entrada.pcm.acrescentar(buffer.constData<float>(), buffer.frameCount());
         iniciarMixagem();
         return;
@@ -363,7 +360,7 @@ void BusMasterAudio::preencherSaida()
     if (falhou_ || parado_)
         return;
     const int taxa = formato_.sampleRate();
-    const qint64 alvo = std::max<qint64>(16LL * taxa / 100, 2LL * parametros_.buffer);
+    const qint64 alvo = std::max<qint64>(TemposMotor::quadrosEm(taxa, TemposMotor::alvoAnelUs), 2LL * parametros_.buffer);
     for (int passo = 0; passo < 16; ++passo) {
         if (saida_->quadrosEnfileirados() >= alvo)
             return;

@@ -3,6 +3,7 @@
 #include "audio/AnaliseCue.h"
 #include "audio/Compasso.h"
 #include "audio/GuiasCue.h"
+#include "audio/TemposMotor.h"
 
 #include <QAudioBuffer>
 #include <QHash>
@@ -61,7 +62,7 @@ void GeradorCueAudio::montar(const QString& texto, const QString& compasso, doub
 
     // A grade do clique: uma batida é uma figura 1/D, 4/D semínimas.
     const int d = compassoDaExecucao(compasso).unidadeTempo;
-    const double quadrosPorTempo = double(taxa) * 60.0 * 4.0 / (double(d) * bpm);
+    const double quadrosPorTempo = TemposMotor::quadrosPorTempo(taxa, bpm, d);
 
     QHash<QString, AmostrasGuiaCue> carregadas;
     QSet<QString> falhas;

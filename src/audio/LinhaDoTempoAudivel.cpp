@@ -1,6 +1,7 @@
 #include "audio/LinhaDoTempoAudivel.h"
 
 #include "audio/GeradorClique.h"
+#include "audio/TemposMotor.h"
 
 namespace {
 
@@ -9,9 +10,6 @@ namespace {
 // algumas dezenas de registros; as folgas cobrem blocos curtos (saltos, leitores lentos).
 constexpr std::size_t capacidadeRegistros = 4096;
 constexpr std::size_t capacidadeTempos = 256;
-
-// Pulsos por semínima de todas as posições musicais.
-constexpr double pulsosPorSeminima = 960.0;
 
 } // namespace
 
@@ -32,8 +30,7 @@ void LinhaDoTempoAudivel::definirCompasso(int temposPorCompasso, int unidadeTemp
 
 double LinhaDoTempoAudivel::pulsosDe(quint64 compasso, double tempo) const
 {
-    return (static_cast<double>(temposPorCompasso_) * static_cast<double>(compasso) + tempo) * 4.0 / unidadeTempo_
-           * pulsosPorSeminima;
+    return TemposMotor::pulsosDe(temposPorCompasso_, unidadeTempo_, compasso, tempo);
 }
 
 void LinhaDoTempoAudivel::definirPosicaoInicial(qint64 quadroMusica, quint64 compasso, double tempo)
@@ -57,7 +54,7 @@ void LinhaDoTempoAudivel::registrarBatidas(quint64 inicio, const std::vector<Bat
 
 void LinhaDoTempoAudivel::registrarBloco(quint64 inicio, int quadros, int taxa)
 {
-    const double porQuadro = andamento_ * pulsosPorSeminima / (static_cast<double>(taxa) * 60.0);
+    const double porQuadro = TemposMotor::pulsosPorQuadro(taxa, andamento_);
     if (filaPulsos_.inserir(MarcaPulso{inicio, pulsoAtual_, porQuadro, saltoNaProximaMarca_}))
         saltoNaProximaMarca_ = false;
     else

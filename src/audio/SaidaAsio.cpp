@@ -2,10 +2,12 @@
 
 #include "audio/DispositivoAsio.h"
 #include "audio/ParametrosAudio.h"
+#include "audio/TemposMotor.h"
 #include "platform/HostAudio.h"
+#include "platform/RelogioMs.h"
+#include "platform/TextoErroPortAudio.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -37,7 +39,7 @@ bool SaidaAsio::falhar(QString* erro, const QString& texto)
 void SaidaAsio::prepararAnel(const ParametrosAudio& p, int canais)
 {
     m_capacidade = std::max<std::int64_t>(p.taxa, 8 * static_cast<std::int64_t>(p.buffer));
-    m_limiarPreparo = std::max<std::int64_t>(p.buffer, (4 * static_cast<std::int64_t>(p.taxa)) / 100);
+    m_limiarPreparo = std::max<std::int64_t>(p.buffer, TemposMotor::quadrosEm(p.taxa, TemposMotor::preparoAsioUs));
     m_anel.assign(static_cast<std::size_t>(m_capacidade) * static_cast<std::size_t>(canais), 0.0f);
     m_taxa = p.taxa;
     // No ReaRoute a falta de callbacks não indica falha: a vigia de silêncio fica desligada.
@@ -328,22 +330,4 @@ int SaidaAsio::callbackStream(const void* entrada, void* saida, unsigned long qu
         s->m_preparando = true;
     }
     return paContinue;
-}
-
-QString textoErroPortAudio(int codigo)
-{
-    QString texto = QString::fromLocal8Bit(Pa_GetErrorText(codigo));
-    if (codigo == paUnanticipatedHostError) {
-        const PaHostErrorInfo* host = Pa_GetLastHostErrorInfo();
-        if (host && host->errorText && host->errorText[0] != '\0')
-            texto += QStringLiteral(": ") + QString::fromLocal8Bit(host->errorText);
-    }
-    return texto;
-}
-
-std::int64_t relogioMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }

@@ -106,9 +106,3 @@ private:
     void (*m_sonda)(void*) = nullptr;
     void* m_contextoSonda = nullptr;
 };
-
-// Texto legível de um erro do PortAudio, com o do host quando é um erro dele.
-QString textoErroPortAudio(int codigo);
-
-// Milissegundos do relógio monotônico de alta resolução.
-std::int64_t relogioMs();

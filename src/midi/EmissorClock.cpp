@@ -1,6 +1,7 @@
 #include "midi/EmissorClock.h"
 
 #include "midi/PortaNotasMidi.h"
+#include "audio/TemposMotor.h"
 
 #include <QThread>
 #include <QTimer>
@@ -38,7 +39,7 @@ bool EmissorClock::ativo() const
 void EmissorClock::definirAndamento(double bpm)
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    if (!std::isfinite(bpm) || bpm <= 0.0 || bpm > 1000.0)
+    if (!TemposMotor::andamentoValido(bpm))
         return;
     const double instante = double(agora());
     // A fração do intervalo que falta passa para o novo período: a fase da

@@ -4,6 +4,7 @@
 #include "audio/Arredondamento.h"
 #include "audio/BusMasterAudio.h"
 #include "audio/FluxoPreparado.h"
+#include "audio/TemposMotor.h"
 
 #include <QAudioBuffer>
 #include <QThread>
@@ -15,7 +16,6 @@ namespace {
 
 constexpr qint64 quadrosSilencioPorBloco = 2048;
 constexpr int blocosPorPedido = 8;
-constexpr qint64 microssegundosPendentes = 120000;
 constexpr int atrasoMaximoMs = 600000;
 
 } // namespace
@@ -49,7 +49,7 @@ LeitorAudioCache::~LeitorAudioCache()
 
 void LeitorAudioCache::definirRazaoTempo(double razao)
 {
-    if (std::isfinite(razao) && razao >= 0.25 && razao <= 4.0 && !m_fluxo)
+    if (TemposMotor::razaoTempoValida(razao) && !m_fluxo)
         m_razaoTempo = razao;
 }
 
@@ -166,7 +166,7 @@ void LeitorAudioCache::alimentarBus()
 
     const QAudioFormat& formato = arquivo().formato;
     const qint64 bytesPorQuadro = formato.bytesPerFrame();
-    const qint64 limitePendente = m_bus->formato().bytesForDuration(microssegundosPendentes);
+    const qint64 limitePendente = m_bus->formato().bytesForDuration(TemposMotor::pendenteTrackUs);
     for (int i = 0; i < blocosPorPedido; ++i) {
         if (m_bus->falhou() || !m_bus->temTrack(m_coluna) || m_bus->fimTrack(m_coluna))
             return;

@@ -25,8 +25,12 @@ class SaidaAudioTrack;
 class SaidaBus;
 
 // Master bus de uma execução: mixa tracks, grupos, clique e guias CUE na saída ASIO
-// e diz o que está sendo ouvido. Vive e roda inteiro na thread de reprodução
-// ("reproducaoAudio"): os dois timers, os empurrões dos leitores, os setters e parar.
+// e diz o que está sendo ouvido. Guarda o registro das tracks e grupos e os timers
+// dos dois turnos; o resto fica com as partes que possui: a fila de PCM de cada track
+// (FilaPcm), as rotas e somas (MatrizRotas), a linha do tempo audível com o salto
+// agendado (LinhaDoTempoAudivel) e os níveis (AgregadorNiveis). Vive e roda inteiro
+// na thread de reprodução ("reproducaoAudio"): os dois timers, os empurrões dos
+// leitores, os setters e parar.
 class BusMasterAudio : public QObject
 {
     Q_OBJECT

@@ -12,6 +12,8 @@ set -euo pipefail
 tmp=$(mktemp -d /tmp/corvandale-testes.XXXXXX)
 export XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime" LOCALAPPDATA="$tmp/localappdata"
 export XDG_DATA_HOME="$tmp/dados" XDG_CACHE_HOME="$tmp/cache"
+# scripts/isolar-teste.sh põe as pastas de cada teste aqui dentro.
+export CORVANDALE_TMP="$tmp"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$LOCALAPPDATA" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen

@@ -125,6 +125,10 @@ void FaderVolumeSlider::paintEvent(QPaintEvent*)
     opcao.maximum = passosCurso;
     opcao.sliderPosition = posicaoDoValor(sliderPosition());
     opcao.sliderValue = posicaoDoValor(value());
+    // Como no QSlider: sem as subpartes o estilo não desenha nem o trilho nem a alça.
+    opcao.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    if (tickPosition() != NoTicks)
+        opcao.subControls |= QStyle::SC_SliderTickmarks;
     if (isSliderDown()) {
         opcao.activeSubControls = QStyle::SC_SliderHandle;
         opcao.state |= QStyle::State_Sunken;

@@ -68,6 +68,7 @@ private slots:
     void arrasteDoFader();
     void faderDuploCliqueEBotaoDireito();
     void marcaDeUnidadePintada();
+    void trilhoEAlcaPintados();
     void marcaDeCentroDoPan();
     void arrasteDoPan_data();
     void arrasteDoPan();
@@ -234,6 +235,22 @@ void TstControlesCanal::marcaDeUnidadePintada()
     QVERIFY(amarelado(imagem.pixel(34, yUnidade)));
     QVERIFY(!amarelado(imagem.pixel(1, yUnidade - 20)));
     QVERIFY(!amarelado(imagem.pixel(1, yUnidade + 20)));
+}
+
+void TstControlesCanal::trilhoEAlcaPintados()
+{
+    // Com a folha do canal o trilho e a alça têm cores próprias, fáceis de achar.
+    Exposto<FaderVolumeSlider> fader(nullptr, 0.8);
+    fader.setStyleSheet(QStringLiteral("QSlider::groove:vertical { background: #121519; width: 6px; }"
+                                       "QSlider::handle:vertical { background: #55d6a0; height: 14px; margin: 0 -11px; }"));
+    fader.setRange(-601, 60);
+    fader.resize(36, 300);
+    fader.setValue(0);
+    const QPointF alca = fader.centroAlca(8000, 0, 10000);
+    const QImage imagem = pintar(fader);
+    QCOMPARE(QColor(imagem.pixel(alca.toPoint())).name(), QStringLiteral("#55d6a0"));
+    // Longe da alça e da marca de 0 dB, no meio do trilho.
+    QCOMPARE(QColor(imagem.pixel(int(alca.x()), int(alca.y()) + 100)).name(), QStringLiteral("#121519"));
 }
 
 void TstControlesCanal::marcaDeCentroDoPan()

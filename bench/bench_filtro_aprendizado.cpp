@@ -4,7 +4,7 @@
 // de palco) e, para comparar, com o aprendizado ligado sobre uma interface com
 // controles aprendíveis.
 // Uso: bench_filtro_aprendizado [eventos]   (sem tela: QT_QPA_PLATFORM=offscreen)
-#include "../tests/midi/BackendMidiFalso.h"
+#include "AmbienteBenchMidi.h"
 #include "midi/controle/ControleMidi.h"
 
 #include <QApplication>
@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <algorithm>
@@ -51,17 +50,11 @@ std::pair<double, double> comparar(QWidget& alvo, QEvent& evento, int eventos, Q
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Configurações numa pasta própria: as do usuário nunca são tocadas.
     QTemporaryDir pasta;
-    if (!pasta.isValid())
+    if (!prepararBenchMidi(pasta))
         return 1;
-    qputenv("XDG_CONFIG_HOME", pasta.path().toLocal8Bit());
     QApplication app(argc, argv);
     const int eventos = argc > 1 ? std::max(1000, atoi(argv[1])) : 1000000;
-    // Sem aparelhos: a varredura não toca o sistema MIDI da máquina.
-    PlataformaMidi::definirBackend(std::make_shared<BackendMidiFalso>());
 
     // Uma interface com 200 controles aprendíveis (50 canais): com o aprendizado
     // ligado, cada um tem moldura, e a lista que o redimensionamento percorre é cheia.

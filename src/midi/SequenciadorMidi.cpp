@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -22,6 +23,11 @@ constexpr qint64 horizonteNs = 25'000'000;
 // Dois turnos mais próximos que isto (um timer que recupera atraso) dariam uma
 // velocidade ruidosa: fica a medida anterior.
 constexpr qint64 intervaloMinimoMedidaNs = 4'000'000;
+// Mais que isto não é latência de saída de verdade: um valor absurdo não adianta notas em segundos.
+constexpr qint64 antecipacaoMaximaNs = 200'000'000;
+// O timer dispara até 1 ms antes da hora (milissegundos inteiros); mais que isto de
+// espera seria um despertar adiantado, e o timer é armado de novo.
+constexpr qint64 esperaMaximaNs = 2'000'000;
 
 qint64 relogioMonotonico()
 {
@@ -211,6 +217,25 @@ void SequenciadorMidi::reposicionarNotas(double pulsos)
                           - eventos_.cbegin());
 }
 
+void SequenciadorMidi::definirAntecipacao(qint64 nanossegundos)
+{
+    antecipacaoNs_ = std::clamp<qint64>(nanossegundos, 0, antecipacaoMaximaNs);
+}
+
+qint64 SequenciadorMidi::antecipacaoSaida(bool midiPeloJack, double latenciaSaidaAudio, int periodoQuadros, int taxa)
+{
+    if (!midiPeloJack || taxa <= 0 || !std::isfinite(latenciaSaidaAudio))
+        return 0;
+    const double segundos = std::max(0.0, latenciaSaidaAudio) + 0.5 * std::max(0, periodoQuadros) / double(taxa);
+    return std::clamp<qint64>(std::llround(segundos * 1e9), 0, antecipacaoMaximaNs);
+}
+
+double SequenciadorMidi::adiante(qint64 nanossegundos) const
+{
+    // Com um salto para ser ouvido, nada de antes dele sai adiantado.
+    return saltoPendente_ ? 0.0 : pulsosPorNs_ * double(nanossegundos);
+}
+
 void SequenciadorMidi::tocarAte(double pulsos, bool salto)
 {
     Q_ASSERT(QThread::currentThread() == thread());
@@ -220,18 +245,30 @@ void SequenciadorMidi::tocarAte(double pulsos, bool salto)
     if (salto || ultimaPosicao_ < 0.0 || pulsos < ultimaPosicao_) {
         saltoPendente_ = false;
         reposicionarNotas(pulsos);
-    } else {
-        // A velocidade segue a do que se ouve, também depois de uma mudança de BPM;
-        // um salto não a muda, e a medida de antes dele vale para o turno seguinte.
-        const qint64 intervalo = instante - instanteAncora_;
-        if (intervalo >= intervaloMinimoMedidaNs)
-            pulsosPorNs_ = (pulsos - ultimaPosicao_) / double(intervalo);
-        aplicarDevidos(pulsos);
+        // Um salto não muda a velocidade: a medida de antes vale até a próxima.
+        medidas_ = 0;
     }
+    medirVelocidade(instante, pulsos);
+    // A perseguição usa a posição ouvida; o que cai dentro da antecipação já sai.
+    aplicarDevidos(pulsos + adiante(antecipacaoNs_));
     ultimaPosicao_ = pulsos;
     pulsosAncora_ = pulsos;
     instanteAncora_ = instante;
     agendarProximo();
+}
+
+void SequenciadorMidi::medirVelocidade(qint64 instante, double pulsos)
+{
+    // Entre os turnos mais distantes da janela: o atraso variável com que cada turno
+    // chega pesa menos numa base longa. A janela curta segue uma mudança de BPM.
+    if (medidas_ == int(janela_.size())) {
+        std::move(janela_.begin() + 1, janela_.end(), janela_.begin());
+        --medidas_;
+    }
+    janela_[std::size_t(medidas_++)] = {instante, pulsos};
+    const qint64 intervalo = instante - janela_[0].instante;
+    if (medidas_ > 1 && intervalo >= intervaloMinimoMedidaNs)
+        pulsosPorNs_ = (pulsos - janela_[0].pulsos) / double(intervalo);
 }
 
 void SequenciadorMidi::agendarProximo()
@@ -239,12 +276,14 @@ void SequenciadorMidi::agendarProximo()
     timer_->stop();
     if (parado_ || saltoPendente_ || pulsosPorNs_ <= 0.0 || cursor_ >= eventos_.size())
         return;
-    const double devidoNs = (eventos_[cursor_].tick - pulsosAncora_) / pulsosPorNs_;
+    // Instante (desde a âncora) em que o evento deve sair: o de ser ouvido menos a antecipação.
+    const double devidoNs = (eventos_[cursor_].tick - pulsosAncora_) / pulsosPorNs_ - double(antecipacaoNs_);
     if (devidoNs > double(horizonteNs))
         return;   // o próximo turno de posição chega antes
-    const qint64 falta = instanteAncora_ + qint64(std::ceil(devidoNs)) - agora();
-    // O timer conta milissegundos: arredondar para cima nunca dispara antes da hora.
-    timer_->start(int(std::max<qint64>(0, (falta + 999'999) / 1'000'000)));
+    devidoProximo_ = instanteAncora_ + qint64(std::ceil(devidoNs));
+    // O timer conta milissegundos inteiros: dispara no milissegundo da hora ou antes,
+    // e o resto se espera em tocarEstimado.
+    timer_->start(int(std::max<qint64>(0, (devidoProximo_ - agora()) / 1'000'000)));
 }
 
 void SequenciadorMidi::saltoAgendado()
@@ -258,8 +297,13 @@ void SequenciadorMidi::tocarEstimado()
 {
     if (parado_ || saltoPendente_ || pulsosPorNs_ <= 0.0)
         return;
+    // Com o relógio do sistema, o resto de milissegundo até a hora se dorme aqui (o
+    // anel de áudio tem folga de sobra para isso); com um relógio de teste, não.
+    const qint64 falta = devidoProximo_ - agora();
+    if (!relogio_ && falta > 0 && falta <= esperaMaximaNs)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(falta));
     const qint64 decorrido = std::min(agora() - instanteAncora_, horizonteNs);
-    aplicarDevidos(pulsosAncora_ + pulsosPorNs_ * double(decorrido));
+    aplicarDevidos(pulsosAncora_ + adiante(decorrido + antecipacaoNs_));
     agendarProximo();
 }
 

@@ -6,7 +6,8 @@
 //
 // Entre dois turnos de posição (16 ms) a posição é estimada pelo relógio monotônico
 // com a velocidade medida nos dois últimos turnos, e um timer preciso manda cada
-// nota na sua hora; o turno seguinte só completa o que faltou.
+// nota na sua hora (menos a antecipação do caminho do MIDI); o turno seguinte só
+// completa o que faltou.
 #include "midi/IdentidadeSaidaMidi.h"
 #include "midi/TrackMidiReproducao.h"
 
@@ -14,6 +15,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +42,15 @@ public:
     // de lógica passam um parado, que desliga a estimativa entre turnos.
     SequenciadorMidi(const QList<TrackMidiReproducao>& tracks, QObject* parent, Relogio relogio = {});
     ~SequenciadorMidi() override;   // para e solta as portas
+
+    // Quanto antes do instante em que é ouvida cada nota sai: a vantagem do caminho do
+    // MIDI sobre o do áudio. Chamado na montagem, na thread de reprodução.
+    void definirAntecipacao(qint64 nanossegundos);
+    // A antecipação para a saída de áudio em uso. Pelo JACK MIDI a nota passa pelo mesmo
+    // grafo que o áudio, que sai do programa `latenciaSaidaAudio` segundos antes de ser
+    // ouvido (SaidaAsio::latenciaSaida), e vai no início do ciclo seguinte ao envio
+    // (meio período em média); pelo ALSA ou no Windows sai na hora, e a antecipação é 0.
+    static qint64 antecipacaoSaida(bool midiPeloJack, double latenciaSaidaAudio, int periodoQuadros, int taxa);
 
     // Diagnóstico e testes.
     int quantidadeTracks() const { return int(tracks_.size()); }
@@ -110,9 +121,12 @@ private:
     void reposicionarNotas(double pulsos);
     void soltarTrack(int track);
     void aplicarDevidos(double pulsos);
+    // Pulsos que a posição anda em `nanossegundos` na velocidade medida.
+    double adiante(qint64 nanossegundos) const;
     qint64 agora() const;
     // Estimativa entre turnos: arma o timer para o próximo evento dentro do horizonte.
     void agendarProximo();
+    void medirVelocidade(qint64 instante, double pulsos);
     void tocarEstimado();
 
     Relogio relogio_;
@@ -126,10 +140,19 @@ private:
     bool parado_ = false;
 
     // Âncora da estimativa: a posição e o instante do último turno, e a velocidade
-    // (pulsos por ns) medida entre os dois últimos turnos sem salto; 0 sem medida.
+    // (pulsos por ns) medida nos últimos turnos desde o último salto; 0 sem medida.
+    struct Medida
+    {
+        qint64 instante = 0;
+        double pulsos = 0.0;
+    };
     double pulsosAncora_ = 0.0;
     qint64 instanteAncora_ = 0;
     double pulsosPorNs_ = 0.0;
+    std::array<Medida, 8> janela_{};
+    int medidas_ = 0;
+    qint64 devidoProximo_ = 0;   // quando o timer armado deve mandar o próximo evento
     bool saltoPendente_ = false;
+    qint64 antecipacaoNs_ = 0;
     QTimer* timer_ = nullptr;
 };

@@ -469,6 +469,61 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(notas(*dispositivo0), QList{on(61)}, 2000);
     }
 
+    void antecipacaoDoCaminhoMidi_data()
+    {
+        QTest::addColumn<bool>("jack");
+        QTest::addColumn<double>("latencia");
+        QTest::addColumn<int>("periodo");
+        QTest::addColumn<int>("taxa");
+        QTest::addColumn<qint64>("esperado");
+        // Pelo JACK: a latência de saída do áudio mais meio período.
+        QTest::newRow("JACK, 512 quadros de latência, período 256") << true << 512 / 48000.0 << 256 << 48000
+                                                                     << qint64(13'333'333);
+        QTest::newRow("ALSA: na hora") << false << 512 / 48000.0 << 256 << 48000 << qint64(0);
+        QTest::newRow("latência inválida") << true << std::numeric_limits<double>::quiet_NaN() << 256 << 48000
+                                           << qint64(0);
+        QTest::newRow("taxa inválida") << true << 0.01 << 256 << 0 << qint64(0);
+        QTest::newRow("latência negativa conta 0") << true << -1.0 << 480 << 48000 << qint64(5'000'000);
+        QTest::newRow("absurda: teto de 200 ms") << true << 30.0 << 256 << 48000 << qint64(200'000'000);
+    }
+    void antecipacaoDoCaminhoMidi()
+    {
+        QFETCH(bool, jack);
+        QFETCH(double, latencia);
+        QFETCH(int, periodo);
+        QFETCH(int, taxa);
+        QFETCH(qint64, esperado);
+        QCOMPARE(SequenciadorMidi::antecipacaoSaida(jack, latencia, periodo, taxa), esperado);
+    }
+
+    void notasSaemAntesPelaAntecipacao()
+    {
+        // 120 BPM e 10 ms de antecipação: a nota em 40 pulsos (ouvida em 20,83 ms) sai
+        // já no turno de 16 ms; a de 60 (31,25 ms), em 21,25 ms pela estimativa.
+        std::atomic<qint64> ns{0};
+        SequenciadorMidi s({track(0, {nota(40, 60, 60), nota(60, 60, 61)})}, nullptr, [&ns] { return ns.load(); });
+        s.definirAntecipacao(10'000'000);
+        s.tocarAte(0.0, false);
+        QVERIFY(notas(*dispositivo0).isEmpty());   // sem velocidade medida, nada adiante
+        ns = 16'000'000;
+        s.tocarAte(30.72, false);
+        QCOMPARE(notas(*dispositivo0), QList{on(60)});
+        ns = 21'000'000;
+        QTest::qWait(15);
+        QCOMPARE(notas(*dispositivo0), QList{on(60)});
+        ns = 21'300'000;
+        QTRY_COMPARE_WITH_TIMEOUT(notas(*dispositivo0), (QList{on(60), on(61)}), 2000);
+        // Com um salto para ser ouvido, nada sai adiantado, nem no turno: o Off de 100
+        // pulsos espera a posição ouvida chegar lá.
+        s.saltoAgendado();
+        ns = 48'000'000;
+        s.tocarAte(92.16, false);
+        QCOMPARE(notas(*dispositivo0), (QList{on(60), on(61)}));
+        ns = 52'000'000;
+        s.tocarAte(100.5, false);
+        QCOMPARE(notas(*dispositivo0), (QList{on(60), on(61), off(60)}));
+    }
+
     void reunirTracks()
     {
         const QList<DispositivoSaidaMidi> habilitadas = SaidasMidi::montarLista({teclado, sintetizador, teclado});

@@ -329,21 +329,26 @@ void SequenciadorMidi::definirSilenciamento(int coluna, bool silenciada)
     }
 }
 
-void SequenciadorMidi::aplicarRota(int coluna, const QString& rota)
+void SequenciadorMidi::calarTracks(const std::function<bool(const Track&)>& calar, const QString& mensagem)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
     bool afetou = false;
     for (int t = 0; t < int(tracks_.size()); ++t) {
-        Track& track = tracks_[std::size_t(t)];
-        if (track.coluna != coluna || track.rota == rota)
+        if (!calar(tracks_[std::size_t(t)]))
             continue;
         soltarTrack(t);
-        // Até a próxima Play, mesmo que a rota volte à de antes.
-        track.saidaValida = false;
+        // Até a próxima Play, mesmo que a saída volte a ser a de antes.
+        tracks_[std::size_t(t)].saidaValida = false;
         afetou = true;
     }
     if (afetou)
-        emit aviso(QStringLiteral("A saída da track MIDI mudou. Pare e inicie novamente para usar a nova saída."));
+        emit aviso(mensagem);
+}
+
+void SequenciadorMidi::aplicarRota(int coluna, const QString& rota)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    calarTracks([&](const Track& track) { return track.coluna == coluna && track.rota != rota; },
+                QStringLiteral("A saída da track MIDI mudou. Pare e inicie novamente para usar a nova saída."));
 }
 
 void SequenciadorMidi::conferirSaidas(const QList<DispositivoSaidaMidi>& habilitadas)
@@ -352,21 +357,13 @@ void SequenciadorMidi::conferirSaidas(const QList<DispositivoSaidaMidi>& habilit
     // Parado, não há o que calar nem o que avisar.
     if (parado_)
         return;
-    bool afetou = false;
-    for (int t = 0; t < int(tracks_.size()); ++t) {
-        Track& track = tracks_[std::size_t(t)];
-        if (!track.saidaValida)
-            continue;
-        // O id diz nome e ocorrência: uma renumeração só não o muda, e a porta aberta
-        // pela identidade segue no mesmo aparelho.
-        const bool presente = std::any_of(habilitadas.cbegin(), habilitadas.cend(),
-                                          [&](const DispositivoSaidaMidi& d) { return d.id == track.rota; });
-        if (presente)
-            continue;
-        soltarTrack(t);
-        track.saidaValida = false;
-        afetou = true;
-    }
-    if (afetou)
-        emit aviso(QStringLiteral("As portas MIDI mudaram. Pare e inicie novamente para reconectar a saída."));
+    // O id diz nome e ocorrência: uma renumeração só não o muda, e a porta aberta pela
+    // identidade segue no mesmo aparelho.
+    calarTracks(
+        [&](const Track& track) {
+            return track.saidaValida
+                   && std::none_of(habilitadas.cbegin(), habilitadas.cend(),
+                                   [&](const DispositivoSaidaMidi& d) { return d.id == track.rota; });
+        },
+        QStringLiteral("As portas MIDI mudaram. Pare e inicie novamente para reconectar a saída."));
 }

@@ -5,7 +5,7 @@
 // thread de reprodução ("reproducaoAudio"): tudo aqui roda nela, sem trava própria.
 //
 // Entre dois turnos de posição (16 ms) a posição é estimada pelo relógio monotônico
-// com a velocidade medida nos dois últimos turnos, e um timer preciso manda cada
+// com a velocidade medida nos últimos turnos, e um timer preciso manda cada
 // nota na sua hora (menos a antecipação do caminho do MIDI); o turno seguinte só
 // completa o que faltou.
 #include "midi/IdentidadeSaidaMidi.h"
@@ -120,6 +120,8 @@ private:
     bool enviarNota(Track& track, int status, int nota, int velocidade);
     void reposicionarNotas(double pulsos);
     void soltarTrack(int track);
+    // Solta e cala para o resto da execução as tracks que `calar` aponta; um aviso se houve alguma.
+    void calarTracks(const std::function<bool(const Track&)>& calar, const QString& mensagem);
     void aplicarDevidos(double pulsos);
     // Pulsos que a posição anda em `nanossegundos` na velocidade medida.
     double adiante(qint64 nanossegundos) const;

@@ -57,7 +57,7 @@ inline constexpr int colunasMusicasAntigo = 3;
 // próxima, metrônomo, transposição, compasso inicial, metrônomo dobrado.
 inline constexpr int valoresMusica = 5;
 inline constexpr int larguraMinima = 60;
-// Maior largura de seção que o QHeaderView aceita.
+// Maior largura que a verificação aceita.
 inline constexpr int larguraMaxima = 16777215;
 inline constexpr double bpmMaximo = 1000.0;
 inline constexpr double volumeDbMinimo = -60.1;

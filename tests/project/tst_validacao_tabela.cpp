@@ -42,6 +42,11 @@ QByteArray setList(const QByteArray& linha, int colunas = 4, const QByteArray& e
     return R"({"linhas":1,"colunas":)" + QByteArray::number(colunas) + R"(,"dados":[)" + linha + "]" + extra + "}";
 }
 
+QByteArray esperaComArquivo(const QByteArray& arquivo)
+{
+    return ",\"standbyVideo\":[{\"arquivo\":\"" + arquivo + "\",\"mute\":false}]";
+}
+
 QByteArray linhasVazias(int n)
 {
     QByteArray dados = "[";
@@ -158,10 +163,10 @@ private slots:
         QTest::newRow("espera com muteTrack não booleano")
             << colunas(1, R"(,"standbyVideo":[{"arquivo":"","mute":false,"muteTrack":0}])") << false << false;
         QTest::newRow("espera com 32768 caracteres")
-            << colunas(1, R"(,"standbyVideo":[{"arquivo":")" + QByteArray(32768, 'a') + R"(","mute":false}])")
+            << colunas(1, esperaComArquivo(QByteArray(32768, 'a')))
             << false << true;
         QTest::newRow("espera com 32769 caracteres")
-            << colunas(1, R"(,"standbyVideo":[{"arquivo":")" + QByteArray(32769, 'a') + R"(","mute":false}])")
+            << colunas(1, esperaComArquivo(QByteArray(32769, 'a')))
             << false << false;
         QTest::newRow("espera com NUL")
             << colunas(1, R"(,"standbyVideo":[{"arquivo":"a\u0000b","mute":false}])") << false << false;

@@ -503,6 +503,7 @@ private slots:
 
     // Escrita, verificação, restauração e nova escrita dão o mesmo JSON; os
     // cabeçalhos movidos terminam na ordem lógica, já que nenhuma ordem é gravada.
+    // As colunas do set list têm títulos fixos e não se movem: só as linhas dele.
     void idaEVolta()
     {
         const auto grid = novaTabela(TabelaProjeto::nomeTracks);
@@ -513,7 +514,6 @@ private slots:
         const auto musicas = novaTabela(TabelaProjeto::nomeMusicas);
         montarSetList(*musicas, 12);
         musicas->verticalHeader()->moveSection(0, 7);
-        musicas->horizontalHeader()->moveSection(3, 1);
 
         for (QTableWidget* tabela : {grid.get(), musicas.get()}) {
             const bool ehMusicas = tabela == musicas.get();

@@ -10,11 +10,25 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+
+using Celula = QPair<int, int>;
+
+// Células selecionadas do grid, em ordem de linha e coluna.
+inline QList<Celula> selecionadas(const QTableWidget* grid)
+{
+    QList<Celula> celulas;
+    for (const QModelIndex& indice : grid->selectionModel()->selectedIndexes())
+        celulas.append({indice.row(), indice.column()});
+    std::sort(celulas.begin(), celulas.end());
+    return celulas;
+}
 
 // Item de cabeçalho com nome, tipo e, opcionalmente, cor, id de grupo e grupo pai.
 inline QTableWidgetItem* cabecalhoTrack(const QString& nome, const QString& tipo, const QColor& cor = {},

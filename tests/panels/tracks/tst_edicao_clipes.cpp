@@ -35,8 +35,6 @@ using namespace PapeisClipe;
 
 namespace {
 
-using Celula = QPair<int, int>;
-
 // Colunas: 0 Baixo (áudio, escuro), 1 Guitarra (áudio sem cor), 2 Synth (MIDI,
 // claro), 3 Guia (CUE), 4 Partitura (claro), 5 Video, 6 Grupo, 7 Guia 2 (CUE, escuro).
 enum Coluna { Baixo, Guitarra, Synth, Guia, Partitura, Video, Grupo, Guia2 };
@@ -63,15 +61,6 @@ QList<Celula> destacadas(const QTableWidget* grid)
     return celulas;
 }
 
-QList<Celula> selecionadas(const QTableWidget* grid)
-{
-    QList<Celula> celulas;
-    for (const QModelIndex& indice : grid->selectionModel()->selectedIndexes())
-        celulas.append({indice.row(), indice.column()});
-    std::sort(celulas.begin(), celulas.end());
-    return celulas;
-}
-
 // Texto e papéis de cada célula, para ver que nada mudou.
 QStringList retrato(const QTableWidget* tabela)
 {
@@ -86,6 +75,22 @@ QStringList retrato(const QTableWidget* tabela)
                             : QStringLiteral("-"));
         }
     return linhas;
+}
+
+int celulasMudadas(const QStringList& antes, const QStringList& depois)
+{
+    int mudadas = 0;
+    for (int i = 0; i < std::min(antes.size(), depois.size()); ++i)
+        mudadas += antes.at(i) != depois.at(i);
+    return mudadas;
+}
+
+// Um clipe que chega a uma coluna leva o fundo dela e o texto legível sobre ele.
+bool temCoresDaColuna(const QTableWidgetItem* clipe, const QTableWidgetItem* cabecalho)
+{
+    const QColor cor = corDoPapel(cabecalho->data(Qt::BackgroundRole));
+    return corDoPapel(clipe->data(Qt::BackgroundRole)) == cor
+        && corDoPapel(clipe->data(Qt::ForegroundRole)) == (cor.isValid() ? corTextoParaFundo(cor) : QColor());
 }
 
 struct Resultado {
@@ -281,11 +286,7 @@ void TstEdicaoClipes::arquivosSoltos()
     QCOMPARE(clipe(1, coluna)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
     QCOMPARE(j->grid->currentIndex(), j->grid->model()->index(1, coluna));
     // Só a célula alvo mudou.
-    const QStringList depois = retrato(j->grid);
-    int mudadas = 0;
-    for (int i = 0; i < antes.size(); ++i)
-        mudadas += antes.at(i) != depois.at(i);
-    QCOMPARE(mudadas, 1);
+    QCOMPARE(celulasMudadas(antes, retrato(j->grid)), 1);
 }
 
 void TstEdicaoClipes::soltarDeNovoECores()
@@ -458,9 +459,7 @@ void TstEdicaoClipes::moverClipe()
     for (int papel : {int(Caminho), int(VolumeClipe), int(AtrasoMs), int(TextoCue), int(DadosMidi), int(ModoRolagem),
                       int(RolagemAutomatica), int(Qt::ToolTipRole)})
         QCOMPARE(chegou->data(papel), antes->data(papel));
-    const QColor cor = corDoPapel(j->grid->horizontalHeaderItem(destino.second)->data(Qt::BackgroundRole));
-    QCOMPARE(corDoPapel(chegou->data(Qt::BackgroundRole)), cor);
-    QCOMPARE(corDoPapel(chegou->data(Qt::ForegroundRole)), cor.isValid() ? corTextoParaFundo(cor) : QColor());
+    QVERIFY(temCoresDaColuna(chegou, j->grid->horizontalHeaderItem(destino.second)));
     QCOMPARE(selecionadas(j->grid), QList<Celula>{destino});
     QCOMPARE(j->grid->currentIndex(), j->grid->model()->index(destino.first, destino.second));
 }
@@ -508,9 +507,7 @@ void TstEdicaoClipes::colar()
                       int(TextoCue), int(DadosMidi), int(ModoRolagem), int(RolagemAutomatica)})
         QCOMPARE(colado->data(papel), copiado->data(papel));
     QCOMPARE(colado->data(DestacadoArraste), QVariant(false));
-    const QColor cor = corDoPapel(j->grid->horizontalHeaderItem(destino.second)->data(Qt::BackgroundRole));
-    QCOMPARE(corDoPapel(colado->data(Qt::BackgroundRole)), cor);
-    QCOMPARE(corDoPapel(colado->data(Qt::ForegroundRole)), cor.isValid() ? corTextoParaFundo(cor) : QColor());
+    QVERIFY(temCoresDaColuna(colado, j->grid->horizontalHeaderItem(destino.second)));
     QCOMPARE(selecionadas(j->grid), QList<Celula>{destino});
     // A origem fica como estava.
     QCOMPARE(lerCaminho(clipe(origem.first, origem.second)), lerCaminho(copiado.get()));
@@ -590,11 +587,7 @@ void TstEdicaoClipes::deleteSoComFocoNoGrid()
     for (int papel : {int(Caminho), int(VolumeClipe), int(AtrasoMs), int(TextoCue), int(DadosMidi),
                       int(RolagemAutomatica), int(ModoRolagem), int(Qt::BackgroundRole), int(Qt::ForegroundRole)})
         QVERIFY(!apagado->data(papel).isValid());
-    const QStringList depois = retrato(j->grid);
-    int mudadas = 0;
-    for (int i = 0; i < antes.size(); ++i)
-        mudadas += antes.at(i) != depois.at(i);
-    QCOMPARE(mudadas, 1);
+    QCOMPARE(celulasMudadas(antes, retrato(j->grid)), 1);
 
     // Um clipe MIDI sem notas não tem texto: nada muda.
     clipe(1, Synth)->setData(DadosMidi, ClipeMidi::padrao());

@@ -24,17 +24,6 @@ public:
 
 namespace {
 
-using Celula = QPair<int, int>;
-
-QList<Celula> selecionadas(const QTableWidget* grid)
-{
-    QList<Celula> celulas;
-    for (const QModelIndex& indice : grid->selectionModel()->selectedIndexes())
-        celulas.append({indice.row(), indice.column()});
-    std::sort(celulas.begin(), celulas.end());
-    return celulas;
-}
-
 } // namespace
 
 class TstSelecaoCelulas : public QObject {

@@ -6,6 +6,7 @@
 #include "midi/RelogioMidi.h"
 #include "midi/SaidasMidi.h"
 #include "platform/BackendMidiRtMidi.h"
+#include "platform/ConexaoEntradaMidi.h"
 #include "platform/ConexaoSaidaMidi.h"
 #include "platform/PlataformaMidi.h"
 
@@ -64,6 +65,11 @@ public:
     {
         auto conexao = real_.abrirSaida(numero, nome, ocorrencia, erro);
         return conexao ? std::make_unique<ConexaoMedida>(std::move(conexao)) : nullptr;
+    }
+    std::unique_ptr<ConexaoEntradaMidi> abrirEntrada(unsigned numero, const QString& nome, int ocorrencia,
+                                                     QString* erro) override
+    {
+        return real_.abrirEntrada(numero, nome, ocorrencia, erro);
     }
 
 private:

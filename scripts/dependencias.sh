@@ -9,6 +9,8 @@ PACOTES=(
   # Qt 6.4
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-pdf-dev qt6-svg-dev
   libqt6svg6 qt6-translations-l10n qt6-qpa-plugins libgl-dev
+  # glifo do botão de maximizar da barra superior (U+1F5D6), que o DejaVu não tem
+  fonts-symbola
   # decodificação de áudio do Qt Multimedia (GStreamer)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
   gstreamer1.0-libav
@@ -19,6 +21,8 @@ PACOTES=(
   xvfb xauth espeak-ng sox lame
   # testes: a página da partitura num navegador de verdade, guiado por WebDriver
   chromium chromium-driver
+  # testes: o QR Code do link lido de volta como por uma câmera
+  zbar-tools
 )
 
 faltando=()

@@ -1,5 +1,6 @@
 #include "midi/SaidasMidi.h"
 
+#include "midi/ConfiguracaoMidi.h"
 #include "midi/RelogioMidi.h"
 #include "platform/PlataformaMidi.h"
 
@@ -12,29 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-QSettings abrirConfiguracao()
-{
-    return QSettings(QStringLiteral("Corvandale"), QStringLiteral("Corvandale"));
-}
-
-// Lista de texto gravada por uma execução anterior: no INI, uma lista de um item
-// volta como texto simples e a lista vazia volta inválida (com contains() true).
-QSet<QString> lerConjunto(const QSettings& configuracao, const QString& chave)
-{
-    QSet<QString> conjunto;
-    for (const QString& id : configuracao.value(chave).toStringList())
-        if (!id.isEmpty())
-            conjunto.insert(id);
-    return conjunto;
-}
-
-QStringList ordenada(const QSet<QString>& conjunto)
-{
-    QStringList lista(conjunto.begin(), conjunto.end());
-    lista.sort();
-    return lista;
-}
 
 // Põe ou tira o id; false quando já estava como pedido.
 bool alternar(QSet<QString>& conjunto, const QString& id, bool presente)
@@ -67,19 +45,11 @@ SaidasMidi::SaidasMidi(QObject* parent)
     connect(relogio_, &RelogioMidi::aviso, this, &SaidasMidi::aviso);
 
     {
-        QSettings configuracao = abrirConfiguracao();
+        QSettings configuracao = ConfiguracaoMidi::abrir();
         configuracao.beginGroup(QStringLiteral("MIDI"));
-        saidasHabilitadas_ = lerConjunto(configuracao, QStringLiteral("saidasHabilitadas"));
-        clocksHabilitados_ = lerConjunto(configuracao, QStringLiteral("clocksHabilitados"));
-        const int total = configuracao.beginReadArray(QStringLiteral("saidasConhecidas"));
-        for (int i = 0; i < total; ++i) {
-            configuracao.setArrayIndex(i);
-            const QString nome = configuracao.value(QStringLiteral("nome")).toString();
-            const QString id = configuracao.value(QStringLiteral("id")).toString();
-            if (!id.isEmpty())
-                saidasConhecidas_.insert(id, nome);
-        }
-        configuracao.endArray();
+        saidasHabilitadas_ = ConfiguracaoMidi::lerConjunto(configuracao, QStringLiteral("saidasHabilitadas"));
+        clocksHabilitados_ = ConfiguracaoMidi::lerConjunto(configuracao, QStringLiteral("clocksHabilitados"));
+        saidasConhecidas_ = ConfiguracaoMidi::lerConhecidos(configuracao, QStringLiteral("saidasConhecidas"));
         configuracao.endGroup();
     }
 
@@ -195,19 +165,10 @@ void SaidasMidi::definirAndamento(double bpm)
 
 void SaidasMidi::salvar() const
 {
-    QSettings configuracao = abrirConfiguracao();
+    QSettings configuracao = ConfiguracaoMidi::abrir();
     configuracao.beginGroup(QStringLiteral("MIDI"));
-    configuracao.setValue(QStringLiteral("saidasHabilitadas"), ordenada(saidasHabilitadas_));
-    configuracao.setValue(QStringLiteral("clocksHabilitados"), ordenada(clocksHabilitados_));
-    // Sem remover antes, elementos de um array maior gravado antes ficariam no arquivo.
-    configuracao.remove(QStringLiteral("saidasConhecidas"));
-    configuracao.beginWriteArray(QStringLiteral("saidasConhecidas"), int(saidasConhecidas_.size()));
-    int i = 0;
-    for (auto it = saidasConhecidas_.cbegin(); it != saidasConhecidas_.cend(); ++it, ++i) {
-        configuracao.setArrayIndex(i);
-        configuracao.setValue(QStringLiteral("id"), it.key());
-        configuracao.setValue(QStringLiteral("nome"), it.value());
-    }
-    configuracao.endArray();
+    configuracao.setValue(QStringLiteral("saidasHabilitadas"), ConfiguracaoMidi::ordenada(saidasHabilitadas_));
+    configuracao.setValue(QStringLiteral("clocksHabilitados"), ConfiguracaoMidi::ordenada(clocksHabilitados_));
+    ConfiguracaoMidi::gravarConhecidos(configuracao, QStringLiteral("saidasConhecidas"), saidasConhecidas_);
     configuracao.endGroup();
 }

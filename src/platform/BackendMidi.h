@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class ConexaoEntradaMidi;
 class ConexaoSaidaMidi;
 
 class BackendMidi
@@ -24,4 +25,9 @@ public:
     // em falha, inclusive quando a lista mudou e o dispositivo não é mais o esperado.
     virtual std::unique_ptr<ConexaoSaidaMidi> abrirSaida(unsigned numero, const QString& nome,
                                                          int ocorrencia, QString* erro) = 0;
+
+    // Abre a entrada de número `numero` com a mesma conferência de nome e
+    // ocorrência. As mensagens passam a chegar na fila da conexão.
+    virtual std::unique_ptr<ConexaoEntradaMidi> abrirEntrada(unsigned numero, const QString& nome,
+                                                             int ocorrencia, QString* erro) = 0;
 };

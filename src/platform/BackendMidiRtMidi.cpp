@@ -1,5 +1,6 @@
 #include "platform/BackendMidiRtMidi.h"
 
+#include "platform/ConexaoEntradaMidi.h"
 #include "platform/ConexaoSaidaMidi.h"
 #include "platform/PlataformaMidi.h"
 
@@ -37,7 +38,7 @@ void anotarErro(RtMidiError::Type tipo, const std::string& /*texto*/, void* dado
 struct Porta
 {
     QString nome;
-    unsigned indiceRtMidi;
+    unsigned indiceRtMidi = 0;
 };
 
 // Portas de um objeto RtMidi, sem as nossas, com o sufixo numérico do ALSA
@@ -128,6 +129,42 @@ private:
     std::shared_ptr<RegistroErro> registro_;   // endereço fixo: é o userData do retorno de erro
 };
 
+// Chamado pelo RtMidi na thread dele (no JACK, dentro do ciclo do servidor): só
+// confere e empacota na fila, sem alocar, travar ou chamar o Qt.
+void receberRtMidi(double /*instante*/, std::vector<unsigned char>* mensagem, void* dados)
+{
+    if (mensagem)
+        static_cast<FilaEntradaMidi*>(dados)->receber(mensagem->data(), mensagem->size());
+}
+
+class ConexaoEntradaRtMidi : public ConexaoEntradaMidi
+{
+public:
+    ConexaoEntradaRtMidi(std::unique_ptr<RtMidiIn> entrada, std::shared_ptr<RegistroErro> registro)
+        : entrada_(std::move(entrada)), registro_(std::move(registro))
+    {
+        entrada_->setCallback(&receberRtMidi, &fila_);
+        entrada_->ignoreTypes(true, true, true);
+    }
+
+    ~ConexaoEntradaRtMidi() override
+    {
+        // Destruir o RtMidiIn junta a thread do ALSA ou fecha o cliente JACK: daí em
+        // diante o callback não roda mais, e a fila (da base) pode ir depois.
+        try {
+            entrada_->closePort();
+        } catch (...) {
+        }
+        entrada_.reset();
+    }
+
+    RtMidiIn& rtMidi() { return *entrada_; }
+
+private:
+    std::unique_ptr<RtMidiIn> entrada_;
+    std::shared_ptr<RegistroErro> registro_;   // userData do retorno de erro, que pode vir da thread do ALSA
+};
+
 // Registro de erro dos objetos só de listagem (a falha ali vira lista vazia).
 RegistroErro registroListagem;
 
@@ -199,52 +236,107 @@ QStringList BackendMidiRtMidi::entradas()
     return listarCom(listaEntradas_, jack_);
 }
 
+namespace {
+
+// Cria o objeto RtMidi que vai abrir e confere, pela lista dele, que o número ainda
+// aponta o dispositivo esperado: o índice do RtMidi tem de corresponder ao conferido.
+template <class Rt>
+std::unique_ptr<Rt> criarConferido(bool jack, RegistroErro& registro, unsigned numero, const QString& nome,
+                                   int ocorrencia, const char* ausente, Porta& porta, QString& erro)
+{
+    std::unique_ptr<Rt> rt;
+    try {
+        rt = std::make_unique<Rt>(jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA,
+                                  PlataformaMidi::nomeCliente().toStdString());
+        rt->setErrorCallback(&anotarErro, &registro);
+    } catch (const RtMidiError& e) {
+        erro = BackendMidiRtMidi::textoErro(e.getType());
+        return nullptr;
+    } catch (...) {
+        erro = BackendMidiRtMidi::textoErro(RtMidiError::UNSPECIFIED);
+        return nullptr;
+    }
+    const std::vector<Porta> portas = listar(*rt);
+    if (numero >= portas.size()) {
+        erro = QStringLiteral("Dispositivo MIDI %1 não encontrado.").arg(numero);
+        return nullptr;
+    }
+    if (!nome.isEmpty()) {
+        const QStringList lista = nomes(portas);
+        if (lista.at(int(numero)) != nome || PlataformaMidi::ocorrencia(lista, int(numero)) != ocorrencia) {
+            erro = QString::fromUtf8(ausente).arg(nome);
+            return nullptr;
+        }
+    }
+    porta = portas[numero];
+    return rt;
+}
+
+// Abre a porta e confere o que o RtMidi anotou; texto vazio em sucesso.
+QString abrirPorta(RtMidi& rt, const Porta& porta, const char* nomePorta, RegistroErro& registro)
+{
+    registro.falhou.store(false, std::memory_order_relaxed);
+    try {
+        rt.openPort(porta.indiceRtMidi, nomePorta);
+    } catch (const RtMidiError& e) {
+        return BackendMidiRtMidi::textoErro(e.getType());
+    } catch (...) {
+        return BackendMidiRtMidi::textoErro(RtMidiError::UNSPECIFIED);
+    }
+    if (registro.falhou.load(std::memory_order_relaxed) || !rt.isPortOpen())
+        return BackendMidiRtMidi::textoErro(registro.falhou.load(std::memory_order_relaxed)
+                                                ? registro.tipo.load(std::memory_order_relaxed)
+                                                : int(RtMidiError::DRIVER_ERROR));
+    return {};
+}
+
+template <class Conexao>
+std::unique_ptr<Conexao> falhar(QString* erro, const QString& texto)
+{
+    if (erro)
+        *erro = texto;
+    return nullptr;
+}
+
+} // namespace
+
 std::unique_ptr<ConexaoSaidaMidi> BackendMidiRtMidi::abrirSaida(unsigned numero, const QString& nome,
                                                                 int ocorrencia, QString* erro)
 {
-    auto falhar = [erro](const QString& texto) -> std::unique_ptr<ConexaoSaidaMidi> {
-        if (erro)
-            *erro = texto;
-        return nullptr;
-    };
-
     std::lock_guard trava(trava_);
     auto registro = std::make_shared<RegistroErro>();
-    std::unique_ptr<RtMidiOut> saida;
-    try {
-        saida = std::make_unique<RtMidiOut>(jack_ ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA,
-                                            PlataformaMidi::nomeCliente().toStdString());
-        saida->setErrorCallback(&anotarErro, registro.get());
-    } catch (const RtMidiError& e) {
-        return falhar(textoErro(e.getType()));
-    } catch (...) {
-        return falhar(textoErro(RtMidiError::UNSPECIFIED));
-    }
-
-    // A lista é lida pelo próprio objeto que vai abrir, para que o índice do
-    // RtMidi corresponda ao dispositivo conferido.
-    const std::vector<Porta> portas = listar(*saida);
-    if (numero >= portas.size())
-        return falhar(QStringLiteral("Dispositivo MIDI %1 não encontrado.").arg(numero));
-    if (!nome.isEmpty()) {
-        const QStringList lista = nomes(portas);
-        if (lista.at(int(numero)) != nome || PlataformaMidi::ocorrencia(lista, int(numero)) != ocorrencia)
-            return falhar(QStringLiteral("A saída MIDI \"%1\" não está mais disponível.").arg(nome));
-    }
-
-    registro->alvo = portas[numero].nome;
-    registro->falhou.store(false, std::memory_order_relaxed);
-    try {
-        saida->openPort(portas[numero].indiceRtMidi, "saida");
-    } catch (const RtMidiError& e) {
-        return falhar(textoErro(e.getType()));
-    } catch (...) {
-        return falhar(textoErro(RtMidiError::UNSPECIFIED));
-    }
-    if (registro->falhou.load(std::memory_order_relaxed) || !saida->isPortOpen())
-        return falhar(textoErro(registro->falhou.load(std::memory_order_relaxed)
-                                    ? registro->tipo.load(std::memory_order_relaxed)
-                                    : int(RtMidiError::DRIVER_ERROR)));
+    Porta porta;
+    QString texto;
+    std::unique_ptr<RtMidiOut> saida = criarConferido<RtMidiOut>(
+        jack_, *registro, numero, nome, ocorrencia, "A saída MIDI \"%1\" não está mais disponível.", porta, texto);
+    if (!saida)
+        return falhar<ConexaoSaidaMidi>(erro, texto);
+    registro->alvo = porta.nome;
+    texto = abrirPorta(*saida, porta, "saida", *registro);
+    if (!texto.isEmpty())
+        return falhar<ConexaoSaidaMidi>(erro, texto);
     conexoes_.push_back(registro);
     return std::make_unique<ConexaoRtMidi>(std::move(saida), std::move(registro));
+}
+
+std::unique_ptr<ConexaoEntradaMidi> BackendMidiRtMidi::abrirEntrada(unsigned numero, const QString& nome,
+                                                                    int ocorrencia, QString* erro)
+{
+    std::lock_guard trava(trava_);
+    auto registro = std::make_shared<RegistroErro>();
+    Porta porta;
+    QString texto;
+    std::unique_ptr<RtMidiIn> rt = criarConferido<RtMidiIn>(
+        jack_, *registro, numero, nome, ocorrencia, "A entrada MIDI \"%1\" não está mais disponível.", porta,
+        texto);
+    if (!rt)
+        return falhar<ConexaoEntradaMidi>(erro, texto);
+    registro->alvo = porta.nome;
+    auto conexao = std::make_unique<ConexaoEntradaRtMidi>(std::move(rt), registro);
+    if (!conexao->fila().valida())
+        return falhar<ConexaoEntradaMidi>(erro, QStringLiteral("Não foi possível criar a fila da entrada MIDI."));
+    texto = abrirPorta(conexao->rtMidi(), porta, "entrada", *registro);
+    if (!texto.isEmpty())
+        return falhar<ConexaoEntradaMidi>(erro, texto);
+    return conexao;
 }

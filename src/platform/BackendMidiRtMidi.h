@@ -22,6 +22,8 @@ public:
     QStringList entradas() override;
     std::unique_ptr<ConexaoSaidaMidi> abrirSaida(unsigned numero, const QString& nome, int ocorrencia,
                                                  QString* erro) override;
+    std::unique_ptr<ConexaoEntradaMidi> abrirEntrada(unsigned numero, const QString& nome, int ocorrencia,
+                                                     QString* erro) override;
 
     // Texto em português para um RtMidiError::Type.
     static QString textoErro(int tipo);

@@ -1,6 +1,7 @@
 #include "platform/PlataformaMidi.h"
 
 #include "platform/BackendMidiRtMidi.h"
+#include "platform/ConexaoEntradaMidi.h"
 #include "platform/ConexaoSaidaMidi.h"
 #include "platform/SaidaMidiPlataforma.h"
 
@@ -85,6 +86,12 @@ std::unique_ptr<SaidaMidiPlataforma> abrirSaida(unsigned numero, const QString& 
     if (!conexao)
         return nullptr;
     return std::make_unique<SaidaMidiPlataforma>(std::move(conexao));
+}
+
+std::unique_ptr<ConexaoEntradaMidi> abrirEntrada(unsigned numero, const QString& nome, int ocorrencia,
+                                                 QString* erro)
+{
+    return backend()->abrirEntrada(numero, nome, ocorrencia, erro);
 }
 
 } // namespace PlataformaMidi

@@ -1,7 +1,7 @@
 #pragma once
 // Ponto de entrada do serviço MIDI do sistema: escolhe o back end (sequenciador
 // ALSA quando existe, JACK MIDI senão, ou o que "MIDI/sistema" disser), lista os
-// dispositivos e abre saídas. Os testes trocam o back end por um falso.
+// dispositivos e abre saídas e entradas. Os testes trocam o back end por um falso.
 // Thread-safe: chamado pela interface, pela reprodução e pela thread do clock.
 #include <QString>
 #include <QStringList>
@@ -9,6 +9,7 @@
 #include <memory>
 
 class BackendMidi;
+class ConexaoEntradaMidi;
 class SaidaMidiPlataforma;
 
 namespace PlataformaMidi {
@@ -35,5 +36,9 @@ int ocorrencia(const QStringList& lista, int posicao);
 // Abre a saída `numero`, conferindo o nome e a ocorrência quando nome não é vazio.
 std::unique_ptr<SaidaMidiPlataforma> abrirSaida(unsigned numero, const QString& nome, int ocorrencia,
                                                 QString* erro);
+
+// Abre a entrada `numero` com a mesma conferência; as mensagens chegam na fila dela.
+std::unique_ptr<ConexaoEntradaMidi> abrirEntrada(unsigned numero, const QString& nome, int ocorrencia,
+                                                 QString* erro);
 
 } // namespace PlataformaMidi

@@ -1,7 +1,8 @@
 #pragma once
 // Cliente JACK próprio do teste (ou do benchmark): uma porta MIDI de entrada que
 // grava cada evento recebido com o quadro JACK em que chegou, e opcionalmente
-// uma porta de saída muda. O callback só copia para memória já reservada.
+// uma porta de saída que manda os eventos da fila de envio. O callback só copia
+// de e para memória já reservada.
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
@@ -22,7 +23,7 @@ public:
         unsigned char bytes[3] = {0, 0, 0};
     };
 
-    explicit ClienteJackMidi(std::size_t capacidade = 1 << 16) : eventos_(capacidade) {}
+    explicit ClienteJackMidi(std::size_t capacidade = 1 << 16) : eventos_(capacidade), envio_(1 << 14) {}
     ~ClienteJackMidi()
     {
         if (cliente_) {
@@ -53,6 +54,25 @@ public:
     jack_nframes_t taxa() const { return jack_get_sample_rate(cliente_); }
     jack_nframes_t periodo() const { return jack_get_buffer_size(cliente_); }
 
+    // Fila de envio pela porta de saída, um evento por chamada, de uma thread só. A
+    // memória do evento é alocada aqui; o ciclo escreve até `porCiclo` eventos e o
+    // que não cabe no buffer do ciclo fica para o seguinte. False com a fila cheia.
+    bool enviar(std::vector<unsigned char> bytes)
+    {
+        const std::size_t escrita = escritaEnvio_.load(std::memory_order_relaxed);
+        if (escrita - leituraEnvio_.load(std::memory_order_acquire) >= envio_.size())
+            return false;
+        envio_[escrita % envio_.size()] = std::move(bytes);
+        // Publica o evento já escrito para o ciclo do JACK.
+        escritaEnvio_.store(escrita + 1, std::memory_order_release);
+        return true;
+    }
+    void definirPorCiclo(int eventos) { porCiclo_.store(eventos, std::memory_order_relaxed); }
+    int enviados() const { return int(leituraEnvio_.load(std::memory_order_acquire)); }
+    // Maior evento que cabe no buffer vazio da saída, medido no primeiro ciclo (0 antes).
+    std::size_t tamanhoMaximoEvento() const { return tamanhoMaximo_.load(std::memory_order_relaxed); }
+    int ligacoesSaida() const { return saida_ ? jack_port_connected(saida_) : 0; }
+
     int quantidade() const { return total_.load(std::memory_order_acquire); }
     const Evento& evento(int i) const { return eventos_[std::size_t(i)]; }
     int perdidos() const { return perdidos_.load(std::memory_order_relaxed); }
@@ -60,11 +80,16 @@ public:
     // Quem manda para a nossa entrada só é ouvido depois que a ligação entra no grafo
     // do servidor (um ciclo depois de feita, mais sob carga): mensagem enviada antes
     // disso se perde no JACK. Espera a ligação e alguns ciclos completos.
-    bool esperarLigacao(int limiteMs = 10000) const
+    bool esperarLigacao(int limiteMs = 10000) const { return esperarPorta(entrada_, limiteMs); }
+    // O mesmo para quem lê a nossa saída.
+    bool esperarLigacaoSaida(int limiteMs = 10000) const { return esperarPorta(saida_, limiteMs); }
+
+private:
+    bool esperarPorta(jack_port_t* porta, int limiteMs) const
     {
         using Relogio = std::chrono::steady_clock;
         const auto limite = Relogio::now() + std::chrono::milliseconds(limiteMs);
-        while (!entrada_ || jack_port_connected(entrada_) <= 0) {
+        while (!porta || jack_port_connected(porta) <= 0) {
             if (Relogio::now() > limite)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -78,13 +103,34 @@ public:
         return true;
     }
 
-private:
+    void mandarFila(void* buffer)
+    {
+        if (tamanhoMaximo_.load(std::memory_order_relaxed) == 0)
+            tamanhoMaximo_.store(jack_midi_max_event_size(buffer), std::memory_order_relaxed);
+        const int limite = porCiclo_.load(std::memory_order_relaxed);
+        for (int n = 0; n < limite; ++n) {
+            const std::size_t leitura = leituraEnvio_.load(std::memory_order_relaxed);
+            if (leitura == escritaEnvio_.load(std::memory_order_acquire))
+                return;
+            const std::vector<unsigned char>& evento = envio_[leitura % envio_.size()];
+            // Sem espaço no buffer do ciclo: vai no próximo.
+            if (evento.size() > jack_midi_max_event_size(buffer)
+                || jack_midi_event_write(buffer, 0, evento.data(), evento.size()) != 0)
+                return;
+            // Libera a posição para o teste reescrever.
+            leituraEnvio_.store(leitura + 1, std::memory_order_release);
+        }
+    }
+
     static int processar(jack_nframes_t quadros, void* dados)
     {
         auto* self = static_cast<ClienteJackMidi*>(dados);
         self->ciclos_.fetch_add(1, std::memory_order_relaxed);
-        if (self->saida_)
-            jack_midi_clear_buffer(jack_port_get_buffer(self->saida_, quadros));
+        if (self->saida_) {
+            void* buffer = jack_port_get_buffer(self->saida_, quadros);
+            jack_midi_clear_buffer(buffer);
+            self->mandarFila(buffer);
+        }
         if (!self->entrada_)
             return 0;
         void* buffer = jack_port_get_buffer(self->entrada_, quadros);
@@ -116,4 +162,9 @@ private:
     std::atomic<int> total_{0};
     std::atomic<int> perdidos_{0};
     std::atomic<long> ciclos_{0};
+    std::vector<std::vector<unsigned char>> envio_;
+    std::atomic<std::size_t> escritaEnvio_{0};
+    std::atomic<std::size_t> leituraEnvio_{0};
+    std::atomic<int> porCiclo_{64};
+    std::atomic<std::size_t> tamanhoMaximo_{0};
 };

@@ -1,11 +1,10 @@
 // Lista de saídas MIDI contra o back end falso: ids e ocorrências, varreduras,
 // flags habilitada/clock nas configurações e o clock seguindo a renumeração.
-#include "midi/BackendMidiFalso.h"
+#include "midi/AmbienteMidiFalso.h"
 #include "midi/SaidasMidi.h"
 
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -17,7 +16,7 @@ QString idDe(const char* nome, int ocorrencia)
 
 QSettings configuracao()
 {
-    return QSettings(QStringLiteral("Corvandale"), QStringLiteral("Corvandale"));
+    return AmbienteMidiFalso::configuracao();
 }
 
 QMap<QString, QString> conhecidasGravadas()
@@ -39,25 +38,13 @@ class TstSaidasMidi : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir pasta;
-    std::shared_ptr<BackendMidiFalso> backend;
+    AmbienteMidiFalso ambiente;
+    std::shared_ptr<BackendMidiFalso>& backend = ambiente.backend;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(pasta.isValid());
-        // Antes de qualquer QSettings: o caminho é lido uma vez por processo.
-        qputenv("XDG_CONFIG_HOME", pasta.path().toLocal8Bit());
-    }
-    void init()
-    {
-        QSettings s = configuracao();
-        s.clear();
-        s.sync();
-        backend = std::make_shared<BackendMidiFalso>();
-        PlataformaMidi::definirBackend(backend);
-    }
-    void cleanup() { PlataformaMidi::definirBackend(nullptr); }
+    void initTestCase() { QVERIFY(ambiente.preparar()); }
+    void init() { ambiente.iniciarTeste(); }
+    void cleanup() { ambiente.encerrarTeste(); }
 
     void idsEOcorrencias()
     {

@@ -22,7 +22,7 @@ namespace {
 void adicionarDivisoes(QComboBox* caixa)
 {
     for (int divisor : {4, 8, 16, 32})
-        caixa->addItem(QStringLiteral("1/%1").arg(divisor), 4 * ClipeMidi::ticksPorSemimina / divisor);
+        caixa->addItem(QStringLiteral("1/%1").arg(divisor), 4 * ClipeMidi::ticksPorSeminima / divisor);
 }
 
 } // namespace

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int ticksPorSemibreve = 4 * ClipeMidi::ticksPorSemimina;
+constexpr int ticksPorSemibreve = 4 * ClipeMidi::ticksPorSeminima;
 constexpr qint64 limiteTicks = ClipeMidi::fimMaximo;
 
 // Um lado da fórmula de compasso: ilegível ou abaixo de 2 vale 1.
@@ -85,7 +85,7 @@ GradePianoRoll::GradePianoRoll(const QJsonObject& clipe, const QString& compasso
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, repintar);
     // A roda anda uma linha de nota ou uma semínima por passo, não um pixel.
     verticalScrollBar()->setSingleStep(alturaLinha);
-    horizontalScrollBar()->setSingleStep(ClipeMidi::ticksPorSemimina / ticksPorPixel);
+    horizontalScrollBar()->setSingleStep(ClipeMidi::ticksPorSeminima / ticksPorPixel);
     atualizarBarrasRolagem();
     verticalScrollBar()->setValue(rolagemVerticalInicial);
 }

@@ -5,6 +5,7 @@
 
 #include "JanelaTracks.h"
 
+#include "panels/explorer/Explorer.h"
 #include "panels/mixer/ColunaMixerTrack.h"
 #include "panels/mixer/FaderVolumeSlider.h"
 #include "panels/mixer/PainelMixers.h"
@@ -13,14 +14,6 @@
 #include <QSignalSpy>
 
 #include <algorithm>
-
-// Para o filtro do painel o explorer é reconhecido pelo nome da classe.
-class Explorer : public QWidget {
-    Q_OBJECT
-
-public:
-    using QWidget::QWidget;
-};
 
 namespace {
 
@@ -162,16 +155,18 @@ void TstSelecaoCelulas::selecaoPeloPrograma()
 void TstSelecaoCelulas::cliquesForaDoGrid()
 {
     auto* explorer = new Explorer(&j->janela);
-    auto* arvore = new QLabel(QStringLiteral("pasta"), explorer);
-    arvore->resize(80, 30);
-    explorer->setMinimumSize(100, 40);
     j->janela.layout()->addWidget(explorer);
     QVERIFY(QTest::qWaitForWindowExposed(explorer));
+    // Um rótulo do explorer não aceita o clique, que sobe pelos pais até a janela.
+    auto* status = explorer->findChild<QLabel*>(QStringLiteral("explorerBuscaStatus"));
+    QVERIFY(status);
+    status->show();
+    status->setText(QStringLiteral("Nenhuma pasta"));
+    QVERIFY(QTest::qWaitForWindowExposed(status));
 
     clicar(1, 1);
-    // O explorer solta arquivos na célula selecionada e o mixer age sobre ela;
-    // o rótulo não aceita o clique, que sobe pelos pais até a janela.
-    QTest::mouseClick(arvore, Qt::LeftButton, {}, QPoint(5, 5));
+    // O explorer solta arquivos na célula selecionada e o mixer age sobre ela.
+    QTest::mouseClick(status, Qt::LeftButton, {}, QPoint(2, 2));
     QCOMPARE(selecionadas(j->grid), (QList<Celula>{{1, 1}}));
     auto* fader = j->painel->painelMixers()->coluna(1)->findChild<FaderVolumeSlider*>(QStringLiteral("faderVolume"));
     QTest::mouseClick(fader, Qt::LeftButton, {}, fader->rect().center());

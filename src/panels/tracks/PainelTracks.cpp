@@ -85,9 +85,11 @@ PainelTracks::PainelTracks(QWidget* parent)
     m_tabela->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tabela, &QWidget::customContextMenuRequested, this, &PainelTracks::menuClipe);
 
-    auto* filtro = new FiltroCliqueForaCabecalho(this);
-    filtro->aoClicar = [this](QObject* observado, QMouseEvent* evento) { limparSelecaoForaTabela(observado, evento); };
-    qApp->installEventFilter(filtro);
+    m_filtroCliqueFora = new FiltroCliqueForaCabecalho(this);
+    m_filtroCliqueFora->aoClicar = [this](QObject* observado, QMouseEvent* evento) {
+        limparSelecaoForaTabela(observado, evento);
+    };
+    qApp->installEventFilter(m_filtroCliqueFora);
 
     const auto repintarGrid = [this] { m_tabela->viewport()->update(); };
     connect(m_cabecalho, &QHeaderView::sectionResized, this, repintarGrid);
@@ -107,6 +109,23 @@ PainelTracks::PainelTracks(QWidget* parent)
     m_mixer = new PainelMixers(this);
     layout->addWidget(m_mixer, 0);
     m_mixer->sincronizarComTabela(m_tabela);
+}
+
+PainelTracks::~PainelTracks()
+{
+    // O grid e o seu modelo morrem depois deste destrutor, e o modelo ainda avisa
+    // a própria limpeza: nada disso pode chegar a um painel já desfeito.
+    qApp->removeEventFilter(m_filtroCliqueFora);
+    disconnect(m_tabela->model(), nullptr, this, nullptr);
+    disconnect(m_cabecalho, nullptr, this, nullptr);
+    disconnect(m_tabela, nullptr, this, nullptr);
+    // O mixer vive mais que o grid (nasceu depois): o que ele ouve do grid também sai.
+    if (m_mixer) {
+        disconnect(m_tabela->model(), nullptr, m_mixer, nullptr);
+        disconnect(m_tabela, nullptr, m_mixer, nullptr);
+    }
+    m_cabecalho->aoAlternarRecolhido = nullptr;
+    m_cabecalho->aoMoverSecao = nullptr;
 }
 
 void PainelTracks::configurarTabela()

@@ -12,6 +12,7 @@
 #include <functional>
 
 class DelegadoCabecalhoTrack;
+class FiltroCliqueForaCabecalho;
 class PainelMixers;
 class QDropEvent;
 class QMouseEvent;
@@ -26,13 +27,15 @@ class PainelTracks : public QWidget {
 
 public:
     explicit PainelTracks(QWidget* parent = nullptr);
+    ~PainelTracks() override;
 
     PainelMixers* painelMixers() const { return m_mixer; }
     TabelaTracks* tabela() const { return m_tabela; }
     DelegadoCabecalhoTrack* cabecalho() const { return m_cabecalho; }
 
-    // Refaz o arranjo dos grupos e atualiza o mixer; quem enche o grid de uma vez
-    // (abrir projeto, importar música) chama ao terminar.
+    // Põe o mixer e a pintura em dia com os grupos guardados nos cabeçalhos; quem
+    // enche o grid de uma vez (abrir projeto, importar música) chama ao terminar.
+    // Protegida contra reentrada: as escritas dela não agendam outra.
     void normalizarGrupos();
 
     void copiarClipe();
@@ -70,6 +73,7 @@ private:
     TabelaTracks* m_tabela = nullptr;
     DelegadoCabecalhoTrack* m_cabecalho = nullptr;
     PainelMixers* m_mixer = nullptr;
+    FiltroCliqueForaCabecalho* m_filtroCliqueFora = nullptr;
     bool m_atualizacaoAgendada = false;
     bool m_normalizandoGrupos = false;
     bool m_normalizacaoAgendada = false;

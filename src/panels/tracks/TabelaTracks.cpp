@@ -42,6 +42,13 @@ TabelaTracks::TabelaTracks(QWidget* parent)
     connect(verticalHeader(), &QHeaderView::sectionResized, this, repintar);
 }
 
+TabelaTracks::~TabelaTracks()
+{
+    // O modelo, destruído depois, ainda mexe nos cabeçalhos e nas barras.
+    disconnect(horizontalScrollBar(), nullptr, this, nullptr);
+    disconnect(verticalHeader(), nullptr, this, nullptr);
+}
+
 bool TabelaTracks::selecaoEmOutraLinha(const QModelIndex& indice, Qt::KeyboardModifiers modificadores) const
 {
     const QItemSelectionModel* modelo = selectionModel();

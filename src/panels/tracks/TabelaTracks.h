@@ -11,6 +11,7 @@ class TabelaTracks : public QTableWidget {
 public:
     // O painel de tracks é o dono.
     explicit TabelaTracks(QWidget* parent = nullptr);
+    ~TabelaTracks() override;
 
     // Com Ctrl, Shift ou seleção por arraste, um índice numa linha que não é a
     // da seleção atual (a seleção não cresce para outra música).

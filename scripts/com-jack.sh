@@ -11,6 +11,9 @@ export XDG_DATA_HOME="$tmp/dados" XDG_CACHE_HOME="$tmp/cache"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$LOCALAPPDATA" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen
+# O back end de mídia com que o programa sai (o padrão do Qt 6.4); o Debian também
+# traz o de FFmpeg, que não deve ser escolhido por acaso.
+export QT_MEDIA_BACKEND=gstreamer
 
 # Nome único: outro servidor JACK da máquina nunca é tocado.
 export JACK_DEFAULT_SERVER="corvandale-testes-$$-$RANDOM"

@@ -423,6 +423,27 @@ private slots:
         QCOMPARE(standby->estado, Estado::Pausado);
     }
 
+    void formatosDeImagem_data()
+    {
+        QTest::addColumn<QString>("sufixo");
+        QTest::newRow("png") << "png";
+        QTest::newRow("jpg") << "jpg";
+        QTest::newRow("jpeg") << "jpeg";
+        QTest::newRow("bmp") << "bmp";
+        QTest::newRow("webp") << "webp";
+    }
+
+    void formatosDeImagem()
+    {
+        QFETCH(QString, sufixo);
+        const QString caminho = pasta.filePath(QStringLiteral("formato.") + sufixo);
+        QVERIFY2(imagemCheia(QSize(40, 20), corStandby).save(caminho, nullptr, 100), qPrintable(caminho));
+        QVERIFY(janela->definirStandby(caminho));
+        QVERIFY(mesmaCor(quadro(), corStandby));
+        QCOMPARE(quadro().size(), QSize(40, 20));
+        QCOMPARE(standby->fonte, QUrl());
+    }
+
     void arquivosRecusados()
     {
         QVERIFY(janela->definirStandby(imagemStandby));

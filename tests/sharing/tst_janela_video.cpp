@@ -1,6 +1,7 @@
 // Janela de vídeo sobre tocadores falsos que gravam as chamadas: a decisão do que
 // mostrar, a regra de sincronia com o transporte, o fim do vídeo, as regras de
 // retomada dos setters, os erros na barra de status e a superfície de pintura.
+#include "JanelaVideoTeste.h"
 #include "ReprodutorFalso.h"
 
 #include "sharing/JanelaVideo.h"
@@ -41,7 +42,7 @@ const QColor corMusica(30, 60, 200);
 
 } // namespace
 
-class TstJanelaVideo : public QObject
+class TstJanelaVideo : public QObject, private JanelaComTocadores<ReprodutorFalso>
 {
     Q_OBJECT
 
@@ -52,9 +53,6 @@ class TstJanelaVideo : public QObject
     QString imagemStandby;
     QString imagemQuebrada;
 
-    ReprodutorFalso* musica = nullptr;
-    ReprodutorFalso* standby = nullptr;
-    std::unique_ptr<JanelaVideo> janela;
 
     QString escrever(const QString& nome, const QByteArray& dados)
     {
@@ -89,18 +87,13 @@ private slots:
 
     void init()
     {
-        auto m = std::make_unique<ReprodutorFalso>();
-        auto s = std::make_unique<ReprodutorFalso>();
-        musica = m.get();
-        standby = s.get();
-        janela = std::make_unique<JanelaVideo>(std::move(m), std::move(s));
+        montar();
         QVERIFY(janela->definirVideoMusica(videoMusica));
     }
 
     void cleanup()
     {
-        janela.reset();
-        musica = standby = nullptr;
+        desmontar();
     }
 
     void construcao()

@@ -2,6 +2,7 @@
 // mídia feita na hora: quadros chegam à superfície, a foto de standby aparece na
 // orientação dos metadados, um salto além do fim apaga, e esconder a janela pausa o
 // vídeo de standby que mostrar retoma.
+#include "JanelaVideoTeste.h"
 #include "MidiaTeste.h"
 
 #include "sharing/JanelaVideo.h"
@@ -56,7 +57,7 @@ bool azul(QRgb p)
 
 } // namespace
 
-class TstVideoMidia : public QObject
+class TstVideoMidia : public QObject, private JanelaComTocadores<ReprodutorVideoQt>
 {
     Q_OBJECT
 
@@ -64,9 +65,6 @@ class TstVideoMidia : public QObject
     QString video;
     QString foto;
 
-    ReprodutorVideoQt* musica = nullptr;
-    ReprodutorVideoQt* standby = nullptr;
-    std::unique_ptr<JanelaVideo> janela;
 
 private slots:
     void initTestCase()
@@ -90,19 +88,14 @@ private slots:
 
     void init()
     {
-        auto m = std::make_unique<ReprodutorVideoQt>();
-        auto s = std::make_unique<ReprodutorVideoQt>();
-        musica = m.get();
-        standby = s.get();
-        janela = std::make_unique<JanelaVideo>(std::move(m), std::move(s));
+        montar();
         janela->show();
         QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
     }
 
     void cleanup()
     {
-        janela.reset();
-        musica = standby = nullptr;
+        desmontar();
     }
 
     void quadrosChegamESaltoAlemDoFimApaga()

@@ -271,7 +271,7 @@ void JanelaVideo::sincronizarVideo(qint64 ms)
     const qint64 deriva = alvoMs - musica->posicao();
     if (std::llabs(deriva) <= derivaMaximaMs) {
         // Atrasado toca até 3 % mais rápido, adiantado até 3 % mais devagar; onde
-        // trocar a taxa para a imagem, a deriva pequena fica como está.
+        // trocar a taxa atrasa o vídeo, a deriva pequena fica como está.
         if (!musica->ajustaTaxaSemInterromper())
             return;
         const double ajuste = std::clamp(1.0 + static_cast<double>(deriva) / ajusteDerivaMs, ajusteMinimo, ajusteMaximo);

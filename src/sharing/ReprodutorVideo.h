@@ -38,7 +38,7 @@ public:
     virtual qint64 posicao() const = 0;
     // 0 enquanto a duração da mídia não é conhecida.
     virtual qint64 duracao() const = 0;
-    // Se a taxa muda durante o Play sem interromper a imagem; sem isso a sincronia
+    // Se a taxa muda durante o Play sem interromper o vídeo; sem isso a sincronia
     // não faz o ajuste fino da taxa e corrige só por salto.
     virtual bool ajustaTaxaSemInterromper() const = 0;
 };

@@ -3,11 +3,11 @@
 // seu próprio QVideoSink. Thread da interface.
 //
 // No back end GStreamer do Qt 6.4 cada troca de taxa é um salto com esvaziamento do
-// pipeline: o decodificador recomeça do quadro-chave anterior e a imagem para. Medido
+// pipeline: o decodificador recomeça do quadro-chave anterior e o vídeo atrasa. Medido
 // em bench_sync_video, o ajuste fino a cada 500 ms custa mais atraso do que corrige
-// (320 x 240: 100 a 300 ms de deriva e saltos; 1280 x 720: até 27 saltos em 20 s),
-// enquanto a taxa fixa fica estável no atraso da partida. Por isso o ajuste fica
-// desligado aqui.
+// (320 x 240: deriva média de 100 a 125 ms; 1280 x 720: 9 a 33 saltos em 20 s e até
+// 670 ms), enquanto a taxa fixa fica estável no atraso da partida (12 a 39 ms). Por
+// isso o ajuste fica desligado aqui.
 
 #include "sharing/ReprodutorVideo.h"
 

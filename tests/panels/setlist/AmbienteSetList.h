@@ -12,6 +12,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -64,6 +65,14 @@ public:
         layout->addWidget(painel);
         if (grid)
             montarGrid();
+    }
+
+    // Mostra e ativa a janela: atalhos e foco dos editores dependem disso.
+    bool mostrar()
+    {
+        janela.show();
+        janela.activateWindow();
+        return QTest::qWaitForWindowActive(&janela);
     }
 
     void definirEmPlay(bool emPlay) { janela.setProperty("emPlay", emPlay); }
@@ -142,14 +151,17 @@ private:
 };
 
 // Edita uma célula como o usuário: abre o editor, põe o texto (passando pelo
-// validador do editor) e confirma com Enter. Devolve o texto que o editor aceitou.
+// validador do editor) e confirma com Enter; um Enter recusado pelo editor é
+// seguido da saída do campo, que também fecha a edição. Devolve o texto que o
+// editor aceitou. A janela precisa estar ativa, para o foco andar.
 inline QString editarCelula(QTableWidget* tabela, int linha, int coluna, const QString& texto)
 {
     tabela->setCurrentCell(linha, coluna);
     tabela->editItem(tabela->item(linha, coluna));
-    auto* editor = tabela->viewport()->findChild<QLineEdit*>();
+    QPointer<QLineEdit> editor = tabela->viewport()->findChild<QLineEdit*>();
     if (!editor)
         return QStringLiteral("<sem editor>");
+    editor->setFocus();
     editor->selectAll();
     if (texto.isEmpty())
         editor->del();
@@ -157,7 +169,12 @@ inline QString editarCelula(QTableWidget* tabela, int linha, int coluna, const Q
         editor->insert(texto);
     const QString aceito = editor->text();
     QTest::keyClick(editor, Qt::Key_Return);
-    // O editor fechado sai de cena antes da próxima edição.
+    // O delegate grava numa chamada enfileirada.
+    QCoreApplication::processEvents();
+    if (editor && editor->isVisible()) {
+        tabela->setFocus();
+        QCoreApplication::processEvents();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return aceito;
 }

@@ -9,6 +9,8 @@ PACOTES=(
   # Qt 6.4
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-pdf-dev qt6-svg-dev
   libqt6svg6 qt6-translations-l10n qt6-qpa-plugins libgl-dev
+  # fonte com os glifos ▶, − e ∞ do set list e dos canais (sem ela saem caixas)
+  fonts-dejavu-core
   # glifo do botão de maximizar da barra superior (U+1F5D6), que o DejaVu não tem
   fonts-symbola
   # decodificação de áudio do Qt Multimedia (GStreamer)

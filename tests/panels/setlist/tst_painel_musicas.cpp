@@ -10,6 +10,7 @@
 
 #include <QJsonObject>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -27,6 +28,26 @@ QWidget* controlePorNomeOuDica(QWidget* raiz, const QString& chave)
             return filho;
     return nullptr;
 }
+
+// Anota a região de cada pintura do widget observado.
+class FiltroPintura : public QObject {
+public:
+    explicit FiltroPintura(QList<QRegion>* regioes)
+        : m_regioes(regioes)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Paint)
+            m_regioes->append(static_cast<QPaintEvent*>(evento)->region());
+        return false;
+    }
+
+private:
+    QList<QRegion>* m_regioes;
+};
 
 QVariantAnimation* animacaoPulso(PainelMusicas* painel)
 {
@@ -51,6 +72,7 @@ private slots:
     void pulso_data();
     void pulso();
     void pulsoSemMusicaTocandoNaoComeca();
+    void passoDoPulsoRepintaSoALinha();
 
 private:
     AmbienteMixer ambiente;
@@ -333,6 +355,30 @@ void TstPainelMusicas::pulsoSemMusicaTocandoNaoComeca()
         QCOMPARE(animacao->state(), QAbstractAnimation::Stopped);
         QCOMPARE(tabela->property("pulsoMusica").toDouble(), 0.25);
     }
+}
+
+void TstPainelMusicas::passoDoPulsoRepintaSoALinha()
+{
+    PalcoSetList palco;
+    palco.definirMusicas({"A", "B", "C", "D"});
+    palco.janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&palco.janela));
+    TabelaMusicas* tabela = palco.tabela();
+    tabela->setProperty("musicaEmReproducao", QPersistentModelIndex(tabela->model()->index(2, 0)));
+    palco.painel->iniciarPulsoMusica(400);
+    QVariantAnimation* animacao = animacaoPulso(palco.painel);
+    animacao->pause();
+    QCoreApplication::processEvents();
+
+    // Cada passo da animação pede só a faixa da linha tocando.
+    QList<QRegion> pintadas;
+    FiltroPintura filtro(&pintadas);
+    tabela->viewport()->installEventFilter(&filtro);
+    animacao->setCurrentTime(200);
+    QCoreApplication::processEvents();
+    const QRect faixa(0, tabela->rowViewportPosition(2), tabela->viewport()->width(), tabela->rowHeight(2));
+    QCOMPARE(pintadas.size(), 1);
+    QCOMPARE(pintadas.first(), QRegion(faixa));
 }
 
 QTEST_MAIN(TstPainelMusicas)

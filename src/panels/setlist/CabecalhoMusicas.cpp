@@ -67,11 +67,16 @@ void CabecalhoMusicas::paintSection(QPainter* painter, const QRect& rect, int se
         QHeaderView::paintSection(painter, rect, secao);
         return;
     }
+    // A opção por seção só completa a do cabeçalho (paleta, fonte, estado).
     QStyleOptionHeader opcao;
+    initStyleOption(&opcao);
     initStyleOptionForIndex(&opcao, 0);
     opcao.rect = rect;
     opcao.text.clear();
+    // O estilo devolve o recorte ao pintor como região vazia, o que apagaria o título.
+    painter->save();
     style()->drawControl(QStyle::CE_Header, &opcao, painter, this);
+    painter->restore();
     const QString titulo = model() ? model()->headerData(0, orientation(), Qt::DisplayRole).toString() : QString();
     style()->drawItemText(painter, rect.adjusted(margemTituloEsquerda, 0, -margemTituloDireita, 0),
                           Qt::AlignLeft | Qt::AlignVCenter, opcao.palette, isEnabled(), titulo,

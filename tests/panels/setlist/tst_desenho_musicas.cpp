@@ -388,9 +388,18 @@ void TstDesenhoMusicas::cabecalhoEntreOsBotoes()
     const TextosPintados gravador = gravarTextos(cabecalho->viewport());
     const QList<TextoPintado> titulos = gravador.comecandoCom(QStringLiteral("SET LIST"));
     QCOMPARE(titulos.size(), 1);
+    const QColor corTitulo = cabecalho->palette().color(QPalette::ButtonText);
+    QCOMPARE(titulos.first().cor, corTitulo);
     QVERIFY(titulos.first().ponto.x() >= x0 + 26);
     const int larguraTitulo = QFontMetrics(titulos.first().fonte).horizontalAdvance(QStringLiteral("SET LIST"));
     QVERIFY(titulos.first().ponto.x() + larguraTitulo <= direita - 2 * s + 2);
+    // E aparece de fato na tela, na cor do texto dos botões.
+    const QImage imagem = cabecalho->viewport()->grab().toImage();
+    int pixelsDoTitulo = 0;
+    for (int x = x0 + 26; x < x0 + 26 + larguraTitulo; ++x)
+        for (int yy = 0; yy < imagem.height(); ++yy)
+            pixelsDoTitulo += coresProximas(imagem.pixelColor(x, yy), corTitulo, 40) ? 1 : 0;
+    QVERIFY2(pixelsDoTitulo > 20, qPrintable(QString::number(pixelsDoTitulo)));
     for (const char* outro : {"COMP", "BPM", "TOM"})
         QCOMPARE(gravador.comecandoCom(QString::fromLatin1(outro)).size(), 1);
 }

@@ -19,6 +19,19 @@
 
 #include <memory>
 
+// Base dos testes do set list: os canais do rodapé precisam das saídas de
+// áudio e MIDI do processo, com configurações numa pasta temporária.
+class TesteSetList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(ambiente.preparar()); }
+    void cleanupTestCase() { ambiente.encerrar(); }
+
+protected:
+    AmbienteMixer ambiente;
+};
+
 // Anota cada sinal do painel e cada seção movida do set list, com os argumentos.
 class RegistroSetList {
 public:

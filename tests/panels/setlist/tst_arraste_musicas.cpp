@@ -104,12 +104,10 @@ QStringList nomes(const QTableWidget* tabela)
 
 Q_DECLARE_METATYPE(Lugar)
 
-class TstArrasteMusicas : public QObject {
+class TstArrasteMusicas : public TesteSetList {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -121,19 +119,8 @@ private slots:
     void umaLinhaSoNaoArrasta();
 
 private:
-    AmbienteMixer ambiente;
     std::unique_ptr<PalcoSetList> palco;
 };
-
-void TstArrasteMusicas::initTestCase()
-{
-    QVERIFY(ambiente.preparar());
-}
-
-void TstArrasteMusicas::cleanupTestCase()
-{
-    ambiente.encerrar();
-}
 
 void TstArrasteMusicas::init()
 {

@@ -184,12 +184,10 @@ bool iconeTemCor(const QIcon& icone, QSize tamanho, const QColor& cor, QIcon::Mo
 
 } // namespace
 
-class TstDesenhoMusicas : public QObject {
+class TstDesenhoMusicas : public TesteSetList {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
 
     void coresDaLinha_data();
     void coresDaLinha();
@@ -200,20 +198,7 @@ private slots:
     void cabecalhoEntreOsBotoes();
     void icones();
     void glifosDosTextos();
-
-private:
-    AmbienteMixer ambiente;
 };
-
-void TstDesenhoMusicas::initTestCase()
-{
-    QVERIFY(ambiente.preparar());
-}
-
-void TstDesenhoMusicas::cleanupTestCase()
-{
-    ambiente.encerrar();
-}
 
 void TstDesenhoMusicas::coresDaLinha_data()
 {

@@ -182,12 +182,10 @@ QTableWidget* criarGridPartituras(PalcoSetList& palco, int linhas)
 
 } // namespace
 
-class TstEdicaoMusicas : public QObject {
+class TstEdicaoMusicas : public TesteSetList {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
 
     void novaMusicaDepoisDaSelecionada_data();
     void novaMusicaDepoisDaSelecionada();
@@ -212,20 +210,7 @@ private slots:
     void escolherRolagemGravaTodasAsPartiturasDaLinha();
     void corDaMusica_data();
     void corDaMusica();
-
-private:
-    AmbienteMixer ambiente;
 };
-
-void TstEdicaoMusicas::initTestCase()
-{
-    QVERIFY(ambiente.preparar());
-}
-
-void TstEdicaoMusicas::cleanupTestCase()
-{
-    ambiente.encerrar();
-}
 
 void TstEdicaoMusicas::novaMusicaDepoisDaSelecionada_data()
 {

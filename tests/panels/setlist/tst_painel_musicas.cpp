@@ -56,12 +56,10 @@ QVariantAnimation* animacaoPulso(PainelMusicas* painel)
 
 } // namespace
 
-class TstPainelMusicas : public QObject {
+class TstPainelMusicas : public TesteSetList {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
 
     void musicaInicial();
     void rodapeComCanaisDeSaida();
@@ -73,21 +71,7 @@ private slots:
     void pulso();
     void pulsoSemMusicaTocandoNaoComeca();
     void passoDoPulsoRepintaSoALinha();
-
-private:
-    AmbienteMixer ambiente;
 };
-
-void TstPainelMusicas::initTestCase()
-{
-    QVERIFY(ambiente.preparar());
-    AmbienteMixer::configurarSaidas({}, {0, 2});
-}
-
-void TstPainelMusicas::cleanupTestCase()
-{
-    ambiente.encerrar();
-}
 
 void TstPainelMusicas::musicaInicial()
 {
@@ -254,6 +238,7 @@ void TstPainelMusicas::rolagemRepeteSegurando()
 
 void TstPainelMusicas::saidasDoProjeto()
 {
+    AmbienteMixer::configurarSaidas({}, {0, 2});
     PalcoSetList palco;
     PainelMusicas* painel = palco.painel;
 

@@ -51,12 +51,10 @@ QList<int> semitons(const QSignalSpy& anuncios)
 
 } // namespace
 
-class TstTransposeMusica : public QObject {
+class TstTransposeMusica : public TesteSetList {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
 
     void arrastarOKnob_data();
     void arrastarOKnob();
@@ -68,20 +66,7 @@ private slots:
     void compassoMostrado();
     void compassoDigitado_data();
     void compassoDigitado();
-
-private:
-    AmbienteMixer ambiente;
 };
-
-void TstTransposeMusica::initTestCase()
-{
-    QVERIFY(ambiente.preparar());
-}
-
-void TstTransposeMusica::cleanupTestCase()
-{
-    ambiente.encerrar();
-}
 
 void TstTransposeMusica::arrastarOKnob_data()
 {

@@ -4,7 +4,7 @@
 // desde a última mensagem (a procura percorre todos eles) e um Start mapeado para
 // "play" sem widget, que percorre todos a cada vez.
 // Uso: bench_controle_midi [repetições]   (sem tela: QT_QPA_PLATFORM=offscreen)
-#include "../tests/midi/BackendMidiFalso.h"
+#include "AmbienteBenchMidi.h"
 #include "midi/controle/ControleMidi.h"
 
 #include <QApplication>
@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -62,17 +61,11 @@ Medida medir(ControleMidi& controle, const QString& chave, int repeticoes, int (
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Configurações numa pasta própria: as do usuário nunca são tocadas.
     QTemporaryDir pasta;
-    if (!pasta.isValid())
+    if (!prepararBenchMidi(pasta))
         return 1;
-    qputenv("XDG_CONFIG_HOME", pasta.path().toLocal8Bit());
     QApplication app(argc, argv);
     const int repeticoes = argc > 1 ? std::max(10, atoi(argv[1])) : 5000;
-    // Sem aparelhos: a varredura não toca o sistema MIDI da máquina.
-    PlataformaMidi::definirBackend(std::make_shared<BackendMidiFalso>());
 
     QWidget janela;
     auto* colunas = new QVBoxLayout(&janela);

@@ -8,6 +8,13 @@ function(corvandale_avisos alvo)
   endif()
 endfunction()
 
+# Q_ASSERT ligado mesmo com QT_NO_DEBUG (bibliotecas e testes), quando pedido.
+function(corvandale_checagens alvo)
+  if(CORVANDALE_CHECAR_THREADS)
+    target_compile_definitions(${alvo} PRIVATE QT_FORCE_ASSERTS)
+  endif()
+endfunction()
+
 # corvandale_biblioteca(<alvo> LIBS <dependências públicas...>)
 # Compila todos os .cpp da pasta corrente; os cabeçalhos são achados a partir de src/.
 function(corvandale_biblioteca alvo)
@@ -24,6 +31,7 @@ function(corvandale_biblioteca alvo)
   target_include_directories(${alvo} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${alvo} PUBLIC ${ARG_LIBS})
   corvandale_avisos(${alvo})
+  corvandale_checagens(${alvo})
 endfunction()
 
 # corvandale_teste(<nome> FONTES <arquivos...> LIBS <bibliotecas...> [TIMEOUT s] [SERIAL] [JACK])
@@ -36,7 +44,9 @@ function(corvandale_teste nome)
   target_link_libraries(${nome} PRIVATE Qt6::Test ${ARG_LIBS})
   target_include_directories(${nome} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   corvandale_avisos(${nome})
-  add_test(NAME ${nome} COMMAND ${nome})
+  corvandale_checagens(${nome})
+  # Cada teste com pastas de configuração e cache só suas (scripts/isolar-teste.sh).
+  add_test(NAME ${nome} COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/isolar-teste.sh $<TARGET_FILE:${nome}>)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

@@ -23,6 +23,8 @@ PACOTES=(
   xvfb xauth espeak-ng sox lame
   # testes: a página da partitura num navegador de verdade, guiado por WebDriver
   chromium chromium-driver
+  # testes: o QR Code do link lido de volta como por uma câmera
+  zbar-tools
 )
 
 faltando=()

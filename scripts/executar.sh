@@ -3,5 +3,7 @@
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 bash "$raiz/scripts/dependencias.sh"
-bash "$raiz/scripts/compilar.sh" "$raiz/build" -DCORVANDALE_TESTES=OFF -DCORVANDALE_BENCH=OFF
-exec "$raiz/build/src/app/corvandale" "$@"
+# Pasta própria: build/ fica para iterar com testes (README), com outras opções.
+build="$raiz/build-programa"
+bash "$raiz/scripts/compilar.sh" "$build" -DCORVANDALE_TESTES=OFF -DCORVANDALE_BENCH=OFF
+exec "$build/src/app/corvandale" "$@"

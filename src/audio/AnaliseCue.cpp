@@ -1,5 +1,7 @@
 #include "audio/AnaliseCue.h"
 
+#include "audio/Compasso.h"
+
 #include <QRegularExpression>
 
 #include <limits>
@@ -54,11 +56,7 @@ qint64 lerCompassos(QStringView conteudo)
 
 qint32 temposPorCompassoCue(const QString& compasso)
 {
-    bool ok = false;
-    const int n = compasso.section(u'/', 0, 0).toInt(&ok, 10);
-    if (!ok || n <= 0)
-        return 4;
-    return qMin(n, 32);
+    return compassoDaExecucao(compasso).temposPorCompasso;
 }
 
 AnaliseCue interpretarCue(const QString& texto, const QString& compasso)

@@ -19,6 +19,6 @@ struct AnaliseCue
 // qualquer texto dá itens ou o erro com a posição (base 1).
 AnaliseCue interpretarCue(const QString& texto, const QString& compasso);
 
-// Batidas por compasso de uma fórmula "N/D": o numerador limitado a 32; 4 quando
-// não é um inteiro positivo.
+// Batidas por compasso de uma fórmula "N/D", como a execução a toca: o numerador
+// de um compasso válido, 4 quando o texto não vale (o clique toca 4/4).
 qint32 temposPorCompassoCue(const QString& compasso);

@@ -30,7 +30,7 @@ struct ArquivoAudioCache
     std::atomic<qint64> bytesEscritos{0}; // só cresce; os bytes abaixo dele já estão no arquivo
     std::atomic<qint64> duracaoMs{0};     // anunciada durante a decodificação, exata ao fim com sucesso
     std::atomic<bool> terminado{false};   // gravado por último, com release; nunca volta a false
-    std::atomic<qint32> leitores{0};      // mantido pelos leitores de track; o cache só lê
+    std::atomic<qint32> leitores{0};      // mantido pelas reservas dos leitores (ReservaLeitor); o cache só lê
     mutable QMutex mutex;                 // protege `erro`
     QString erro;
 };

@@ -6,28 +6,19 @@
 #include "audio/NivelMedidor.h"
 #include "audio/SaidaAsio.h"
 #include "audio/SaidaAudioTrack.h"
-#include "audio/SaidaBusAsio.h"
-#include "audio/SaidaBusMemoria.h"
+#include "audio/TemposMotor.h"
 
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
-// Capacidades das filas de registros. Entre o bloco escrito e o ouvido cabem no
-// máximo o alvo de enchimento e a latência do driver: com blocos de 20 ms isso dá
-// algumas dezenas de registros; as folgas cobrem blocos curtos (saltos, leitores lentos).
-constexpr std::size_t capacidadeRegistros = 4096;
-constexpr std::size_t capacidadeTempos = 256;
-
-// A fila de cada track nasce com 250 ms: os leitores param em 120 ms, e uma reserva
-// pequena mantém o conjunto de trabalho de muitas tracks no cache.
-constexpr qint64 reservaFilaMicros = 250000;
-constexpr qint64 tetoFilaMicros = 3000000;
+// Níveis guardados até serem ouvidos: como as outras filas de registros, folga de
+// sobra para o alvo de enchimento mais a latência do driver em blocos curtos.
+constexpr std::size_t capacidadeNiveis = 4096;
 
 float picoAbsoluto(const float* amostras, qsizetype quadros, int lado)
 {
@@ -37,123 +28,29 @@ float picoAbsoluto(const float* amostras, qsizetype quadros, int lado)
     return pico;
 }
 
-// Em grupos de 8 sem sobreposição, para o compilador usar instruções vetoriais
-// também sem o vetorizador de laços (que -O2 não liga em todo compilador).
-void somar(float* __restrict destino, const float* __restrict origem, qsizetype amostras)
+int maximoQuadrosBloco(int taxa)
 {
-    qsizetype i = 0;
-    for (; i + 8 <= amostras; i += 8) {
-        destino[i] += origem[i];
-        destino[i + 1] += origem[i + 1];
-        destino[i + 2] += origem[i + 2];
-        destino[i + 3] += origem[i + 3];
-        destino[i + 4] += origem[i + 4];
-        destino[i + 5] += origem[i + 5];
-        destino[i + 6] += origem[i + 6];
-        destino[i + 7] += origem[i + 7];
-    }
-    for (; i < amostras; ++i)
-        destino[i] += origem[i];
+    return static_cast<int>(std::max<qint64>(1, TemposMotor::quadrosEm(taxa, TemposMotor::blocoMixagemUs)));
 }
 
 } // namespace
 
-// --- FilaPcm ---------------------------------------------------------------
-
-void FilaPcm::reservar(qsizetype quadros)
-{
-    if (quadros <= capacidade_)
-        return;
-    std::vector<float> novo(static_cast<std::size_t>(quadros) * 2);
-    copiarInicio(novo.data(), quadros_);
-    anel_.swap(novo);
-    capacidade_ = quadros;
-    inicio_ = 0;
-}
-
-void FilaPcm::acrescentar(const float* amostras, qsizetype quadros)
-{
-    if (quadros <= 0)
-        return;
-    if (quadros_ + quadros > capacidade_)
-        reservar(std::max(quadros_ + quadros, capacidade_ * 2));
-    qsizetype fim = inicio_ + quadros_;
-    if (fim >= capacidade_)
-        fim -= capacidade_;
-    const qsizetype primeiro = std::min(quadros, capacidade_ - fim);
-    std::memcpy(anel_.data() + fim * 2, amostras, sizeof(float) * static_cast<std::size_t>(primeiro) * 2);
-    if (primeiro < quadros)
-        std::memcpy(anel_.data(), amostras + primeiro * 2, sizeof(float) * static_cast<std::size_t>(quadros - primeiro) * 2);
-    quadros_ += quadros;
-}
-
-void FilaPcm::copiarInicio(float* destino, qsizetype quadros) const
-{
-    quadros = std::min(quadros, quadros_);
-    if (quadros <= 0)
-        return;
-    const qsizetype primeiro = std::min(quadros, capacidade_ - inicio_);
-    std::memcpy(destino, anel_.data() + inicio_ * 2, sizeof(float) * static_cast<std::size_t>(primeiro) * 2);
-    if (primeiro < quadros)
-        std::memcpy(destino + primeiro * 2, anel_.data(), sizeof(float) * static_cast<std::size_t>(quadros - primeiro) * 2);
-}
-
-void FilaPcm::descartar(qsizetype quadros)
-{
-    quadros = std::min(quadros, quadros_);
-    if (quadros <= 0)
-        return;
-    inicio_ += quadros;
-    if (inicio_ >= capacidade_)
-        inicio_ -= capacidade_;
-    quadros_ -= quadros;
-    if (!quadros_)
-        inicio_ = 0;
-}
-
-void FilaPcm::limpar()
-{
-    inicio_ = 0;
-    quadros_ = 0;
-}
-
-// --- BusMasterAudio ----------------------------------------------------------
-
-BusMasterAudio::BusMasterAudio(int volumeMaster, int panMaster, const ParametrosAudio& parametros, const QString& rotaMaster,
-                               const QString& rotaMetronomo, QObject* parent, std::shared_ptr<SaidaAsio> asio)
+BusMasterAudio::BusMasterAudio(int volumeMaster, int panMaster, const ParametrosAudio& parametros,
+                               const QString& rotaMaster, const QString& rotaMetronomo, QObject* parent,
+                               std::shared_ptr<SaidaBus> saida)
     : QObject(parent)
     , parametros_(parametros)
-    , asioRecebida_(asio != nullptr)
-    , asio_(asio ? std::move(asio) : std::make_shared<SaidaAsio>())
+    , formato_(formatoMotor(parametros.taxa))
+    , maximoQuadros_(maximoQuadrosBloco(parametros.taxa))
+    , asioRecebida_(saida != nullptr)
+    , saida_(saida ? std::move(saida) : std::make_shared<SaidaAsio>())
+    , matriz_(maximoQuadros_)
     , rotaMaster_(rotaMaster)
     , rotaMetronomo_(rotaMetronomo)
+    , niveis_(capacidadeNiveis)
 {
-    saida_ = std::make_shared<SaidaBusAsio>(asio_);
-    construir(volumeMaster, panMaster);
-}
-
-BusMasterAudio::BusMasterAudio(int volumeMaster, int panMaster, const ParametrosAudio& parametros, const QString& rotaMaster,
-                               const QString& rotaMetronomo, QObject* parent, std::shared_ptr<SaidaBus> saida)
-    : QObject(parent)
-    , parametros_(parametros)
-    , asioRecebida_(true)
-    , saida_(std::move(saida))
-    , rotaMaster_(rotaMaster)
-    , rotaMetronomo_(rotaMetronomo)
-{
-    if (!saida_) {
-        auto fechada = std::make_shared<SaidaBusMemoria>(0, 0);
-        fechada->fechar();
-        saida_ = std::move(fechada);
-    }
-    construir(volumeMaster, panMaster);
-}
-
-void BusMasterAudio::construir(int volumeMaster, int panMaster)
-{
-    formato_ = formatoMotor(parametros_.taxa);
-
-    reconstruirRotas();
+    matriz_.definirSaidas(parametros_);
+    resolverRotas();
 
     saidaMaster_ = new SaidaAudioTrack(volumeMaster, this, formato_);
     saidaMaster_->definirPan(std::clamp(panMaster, -100, 100));
@@ -174,25 +71,16 @@ void BusMasterAudio::construir(int volumeMaster, int panMaster)
     timerPosicao_->setTimerType(Qt::PreciseTimer);
     connect(timerPosicao_, &QTimer::timeout, this, &BusMasterAudio::publicarPosicao);
 
-    filaNiveis_.redimensionar(capacidadeRegistros);
-    filaPulsos_.redimensionar(capacidadeRegistros);
-    filaBatidas_.redimensionar(capacidadeRegistros);
-    filaTempos_.redimensionar(capacidadeTempos);
-    // Sem posição inicial definida, a música começa do quadro 0.
-    filaTempos_.inserir(MarcaTempoMusica{});
     reservarNiveis();
-
-    const std::size_t maximo = static_cast<std::size_t>(std::max(1, formato_.sampleRate() / 50));
-    blocoMaster_.assign(2 * maximo, 0.0f);
-    blocoFonte_.assign(2 * maximo, 0.0f);
-    blocoClique_.assign(2 * maximo, 0.0f);
+    blocoFonte_.assign(2 * static_cast<std::size_t>(maximoQuadros_), 0.0f);
+    blocoClique_.assign(2 * static_cast<std::size_t>(maximoQuadros_), 0.0f);
 }
 
 BusMasterAudio::~BusMasterAudio()
 {
     parar();
     // O salto pendente é descartado sem chamar sua função.
-    salto_.aoSaltar = nullptr;
+    linha_.descartarSalto();
 }
 
 void BusMasterAudio::verificarThread() const
@@ -200,20 +88,24 @@ void BusMasterAudio::verificarThread() const
     Q_ASSERT(QThread::currentThread() == thread());
 }
 
-void BusMasterAudio::reconstruirRotas()
+std::shared_ptr<SaidaAsio> BusMasterAudio::asio() const
 {
-    rotas_.clear();
-    const std::size_t maximo = static_cast<std::size_t>(std::max(1, formato_.sampleRate() / 50));
-    for (const SaidaAudioConfigurada& saida : listarSaidasAudio(parametros_))
-        rotas_.insert(saida.chave, RotaSaida{saida, std::vector<float>(2 * maximo, 0.0f), false});
+    return std::dynamic_pointer_cast<SaidaAsio>(saida_);
+}
+
+void BusMasterAudio::resolverRotas()
+{
+    for (auto& [coluna, entrada] : tracks_)
+        entrada.destino = matriz_.destinoTrack(entrada.rota);
+    for (EntradaGrupo& grupo : grupos_)
+        grupo.destino = matriz_.destinoGrupo(grupo.rota);
+    destinoMaster_ = matriz_.destinoSaida(rotaMaster_);
+    destinoMetronomo_ = matriz_.destinoSaida(rotaMetronomo_);
 }
 
 void BusMasterAudio::reservarNiveis()
 {
-    const std::size_t n = tracks_.size() + grupos_.size();
-    niveisBloco_.niveis.reserve(n);
-    maximosNiveis_.reserve(n);
-    filaNiveis_.paraCadaVaga([n](NiveisBloco& bloco) { bloco.niveis.reserve(n); });
+    niveis_.reservar(tracks_.size() + grupos_.size());
 }
 
 // --- montagem ---------------------------------------------------------------
@@ -224,8 +116,11 @@ void BusMasterAudio::registrarTrack(int coluna, const QString& rota, SaidaAudioT
     EntradaTrack& entrada = tracks_[coluna];
     entrada = EntradaTrack{};
     entrada.rota = rota;
+    entrada.destino = matriz_.destinoTrack(rota);
     entrada.saida = saida;
-    entrada.pcm.reservar(formato_.framesForDuration(reservaFilaMicros));
+    // A reserva passa dos 120 ms em que os leitores param e é pequena o bastante para
+    // manter o conjunto de trabalho de muitas tracks no cache.
+    entrada.pcm.reservar(formato_.framesForDuration(TemposMotor::reservaFilaTrackUs));
     reservarNiveis();
 }
 
@@ -240,29 +135,26 @@ void BusMasterAudio::definirGeradorCue(int coluna, std::shared_ptr<GeradorCueAud
 void BusMasterAudio::registrarGrupo(const QString& idGrupo, int coluna, const QString& rota, SaidaAudioTrack* saida)
 {
     verificarThread();
-    EntradaGrupo& grupo = grupos_[QStringLiteral("grupo:") + idGrupo];
-    grupo.coluna = coluna;
-    grupo.rota = rota;
-    grupo.saida = saida;
-    grupo.acumulador.assign(2 * static_cast<std::size_t>(std::max(1, formato_.sampleRate() / 50)), 0.0f);
+    const int indice = matriz_.registrarGrupo(QStringLiteral("grupo:") + idGrupo);
+    auto it = std::find_if(grupos_.begin(), grupos_.end(), [indice](const EntradaGrupo& g) { return g.indice == indice; });
+    if (it == grupos_.end()) {
+        grupos_.push_back(EntradaGrupo{});
+        it = grupos_.end() - 1;
+    }
+    it->coluna = coluna;
+    it->indice = indice;
+    it->rota = rota;
+    it->saida = saida;
+    // Tracks registradas antes com a rota deste grupo passam a ir a ele.
+    resolverRotas();
     reservarNiveis();
-}
-
-double BusMasterAudio::pulsosDe(quint64 compasso, double tempo) const
-{
-    return (static_cast<double>(temposPorCompasso_) * static_cast<double>(compasso) + tempo) * 4.0 / unidadeTempo_ * pulsosPorSeminima;
 }
 
 void BusMasterAudio::definirPosicaoInicial(qint64 quadroMusica, quint64 compasso, double tempo)
 {
     verificarThread();
-    filaTempos_.limpar();
-    filaTempos_.inserir(MarcaTempoMusica{0, quadroMusica, 0, 0.0, false});
+    linha_.definirPosicaoInicial(quadroMusica, compasso, tempo);
     clique_->posicionar(compasso, tempo);
-    pulsoAtual_ = pulsosDe(compasso, tempo);
-    filaPulsos_.limpar();
-    temMarca_ = false;
-    saltoNaProximaMarca_ = true;
 }
 
 void BusMasterAudio::definirMetronomoDobrado(bool dobrado)
@@ -277,7 +169,7 @@ void BusMasterAudio::iniciarMixagem()
     if (falhou_ || parado_ || timerMixagem_->isActive())
         return;
     // A saída já está aberta aqui: o bloco de saída fica com seu tamanho máximo de uma vez.
-    blocoSaida_.reserve(static_cast<std::size_t>(std::max(1, formato_.sampleRate() / 50)) * static_cast<std::size_t>(saida_->canais()));
+    matriz_.reservarBloco(saida_->canais());
     timerMixagem_->start();
 }
 
@@ -313,45 +205,48 @@ void BusMasterAudio::marcarFimTrack(int coluna)
 void BusMasterAudio::definirRotaTrack(int coluna, const QString& rota)
 {
     verificarThread();
-    for (auto& [chave, grupo] : grupos_) {
+    for (EntradaGrupo& grupo : grupos_) {
         if (grupo.coluna == coluna) {
             grupo.rota = rota;
+            grupo.destino = matriz_.destinoGrupo(rota);
             return;
         }
     }
     auto it = tracks_.find(coluna);
-    if (it != tracks_.end())
+    if (it != tracks_.end()) {
         it->second.rota = rota;
+        it->second.destino = matriz_.destinoTrack(rota);
+    }
 }
 
 void BusMasterAudio::definirRotaMaster(const QString& rota)
 {
     verificarThread();
     rotaMaster_ = rota;
+    destinoMaster_ = matriz_.destinoSaida(rota);
 }
 
 void BusMasterAudio::definirRotaMetronomo(const QString& rota)
 {
     verificarThread();
     rotaMetronomo_ = rota;
+    destinoMetronomo_ = matriz_.destinoSaida(rota);
 }
 
 void BusMasterAudio::definirAndamento(double bpm)
 {
     verificarThread();
     clique_->definirAndamento(bpm);
-    if (std::isfinite(bpm) && bpm > 0.0 && bpm <= 1000.0)
-        andamento_ = bpm;
+    if (TemposMotor::andamentoValido(bpm))
+        linha_.definirAndamento(bpm);
 }
 
 void BusMasterAudio::definirCompasso(const QString& compasso)
 {
     verificarThread();
     // Só o que o clique aceitou: os pulsos do bus e o relógio de tempos nunca divergem.
-    if (clique_->definirCompasso(compasso)) {
-        temposPorCompasso_ = clique_->temposPorCompasso();
-        unidadeTempo_ = clique_->unidadeTempo();
-    }
+    if (clique_->definirCompasso(compasso))
+        linha_.definirCompasso(clique_->temposPorCompasso(), clique_->unidadeTempo());
 }
 
 void BusMasterAudio::definirMetronomoAtivo(int ativo)
@@ -367,7 +262,8 @@ void BusMasterAudio::atualizarSaidas(const ParametrosAudio& novos)
         return;
     parametros_.mono = novos.mono;
     parametros_.stereo = novos.stereo;
-    reconstruirRotas();
+    matriz_.definirSaidas(parametros_);
+    resolverRotas();
 }
 
 void BusMasterAudio::falhar(const QString& mensagem)
@@ -392,7 +288,7 @@ void BusMasterAudio::parar()
     emit transporteMidiParado();
     timerMixagem_->stop();
     timerPosicao_->stop();
-    filaNiveis_.limpar();
+    niveis_.limpar();
     if (asioRecebida_)
         saida_->reiniciar();
     else
@@ -450,82 +346,12 @@ void BusMasterAudio::receberAudioTrack(int coluna, const QAudioBuffer& buffer)
     EntradaTrack& entrada = it->second;
     if (f.sampleRate() == formato_.sampleRate() && f.channelCount() == formato_.channelCount()
         && f.sampleFormat() == formato_.sampleFormat()
-        && entrada.pcm.bytes() + buffer.byteCount() <= formato_.bytesForDuration(tetoFilaMicros)) {
+        && entrada.pcm.bytes() + buffer.byteCount() <= formato_.bytesForDuration(TemposMotor::tetoFilaTrackUs)) {
         entrada.pcm.acrescentar(buffer.constData<float>(), buffer.frameCount());
         iniciarMixagem();
         return;
     }
     falhar(QStringLiteral("Formato ou tamanho de buffer inválido na track %1.").arg(coluna + 1));
-}
-
-void BusMasterAudio::rotearParaSaidas(const float* amostras, int quadros, const QString& rota)
-{
-    if (rotas_.isEmpty() || quadros <= 0 || !amostras)
-        return;
-    auto it = rotas_.constFind(rota);
-    if (it != rotas_.constEnd())
-        somarNosCanais(it->saida, amostras, static_cast<std::size_t>(quadros));
-}
-
-void BusMasterAudio::somarNosCanais(const SaidaAudioConfigurada& destino, const float* amostras, std::size_t quadros)
-{
-    const int e = saida_->indiceCanal(destino.canalEsquerdo);
-    const int d = destino.canalDireito >= 0 ? saida_->indiceCanal(destino.canalDireito) : -1;
-    // Uma saída cujos canais não estão abertos descarta o bloco.
-    if (e < 0 || (destino.canalDireito >= 0 && d < 0))
-        return;
-    const std::size_t c = static_cast<std::size_t>(saida_->canais());
-    const std::size_t n = std::min(quadros, c ? blocoSaida_.size() / c : 0);
-    float* esquerdo = blocoSaida_.data() + e;
-    if (destino.canalDireito < 0) {
-        for (std::size_t i = 0; i < n; ++i)
-            esquerdo[i * c] += (amostras[2 * i] + amostras[2 * i + 1]) * 0.5f;
-    } else {
-        float* direito = blocoSaida_.data() + d;
-        for (std::size_t i = 0; i < n; ++i) {
-            esquerdo[i * c] += amostras[2 * i];
-            direito[i * c] += amostras[2 * i + 1];
-        }
-    }
-}
-
-void BusMasterAudio::acumularNaRota(const float* amostras, qsizetype quadros, const QString& rota)
-{
-    if (rotas_.isEmpty() || quadros <= 0)
-        return;
-    auto it = rotas_.find(rota);
-    if (it == rotas_.end())
-        return;
-    // Soma contígua aqui; a passagem entrelaçada nos canais fica para uma vez por rota.
-    somar(it->soma.data(), amostras, 2 * std::min<qsizetype>(quadros, static_cast<qsizetype>(it->soma.size() / 2)));
-    it->usada = true;
-}
-
-void BusMasterAudio::descarregarRotas(int quadros)
-{
-    for (auto it = rotas_.begin(); it != rotas_.end(); ++it) {
-        if (!it->usada)
-            continue;
-        somarNosCanais(it->saida, it->soma.data(), static_cast<std::size_t>(quadros));
-        std::fill_n(it->soma.begin(), 2 * static_cast<std::size_t>(quadros), 0.0f);
-        it->usada = false;
-    }
-}
-
-void BusMasterAudio::enviar(const float* amostras, qsizetype quadros, const QString& rota)
-{
-    if (!grupos_.empty()) {
-        auto g = grupos_.find(rota);
-        if (g != grupos_.end()) {
-            somar(g->second.acumulador.data(), amostras, 2 * quadros);
-            return;
-        }
-    }
-    if (rota == QLatin1String("master")) {
-        somar(blocoMaster_.data(), amostras, 2 * quadros);
-        return;
-    }
-    acumularNaRota(amostras, quadros, rota);
 }
 
 void BusMasterAudio::preencherSaida()
@@ -534,12 +360,11 @@ void BusMasterAudio::preencherSaida()
     if (falhou_ || parado_)
         return;
     const int taxa = formato_.sampleRate();
-    const qint64 maximo = std::max(1, taxa / 50);
-    const qint64 alvo = std::max<qint64>(16LL * taxa / 100, 2LL * parametros_.buffer);
+    const qint64 alvo = std::max<qint64>(TemposMotor::quadrosEm(taxa, TemposMotor::alvoAnelUs), 2LL * parametros_.buffer);
     for (int passo = 0; passo < 16; ++passo) {
         if (saida_->quadrosEnfileirados() >= alvo)
             return;
-        if (saltoPendente_ && saida_->quadrosEscritos() >= salto_.quadro)
+        if (linha_.saltoPendente() && saida_->quadrosEscritos() >= linha_.quadroSalto())
             executarSalto();
         emit espacoDisponivel();
         if (falhou_ || parado_)
@@ -550,9 +375,9 @@ void BusMasterAudio::preencherSaida()
             falhar(QStringLiteral("Não foi possível alimentar a saída ASIO."));
             return;
         }
-        qint64 quadros = std::min<qint64>(maximo, saida_->espacoLivre());
-        if (saltoPendente_)
-            quadros = std::min<qint64>(quadros, static_cast<qint64>(salto_.quadro - saida_->quadrosEscritos()));
+        qint64 quadros = std::min<qint64>(maximoQuadros_, saida_->espacoLivre());
+        if (linha_.saltoPendente())
+            quadros = std::min<qint64>(quadros, static_cast<qint64>(linha_.quadroSalto() - saida_->quadrosEscritos()));
         for (const auto& [coluna, entrada] : tracks_) {
             if (!entrada.fim && !entrada.gerador)
                 quadros = std::min<qint64>(quadros, entrada.pcm.quadros());
@@ -567,22 +392,14 @@ void BusMasterAudio::preencherSaida()
 bool BusMasterAudio::escreverBloco(int quadros)
 {
     const quint64 inicio = saida_->quadrosEscritos();
-    const std::size_t canais = static_cast<std::size_t>(saida_->canais());
-    const std::size_t amostras = 2 * static_cast<std::size_t>(quadros);
-
-    // Todos os blocos de trabalho têm o tamanho do maior bloco desde a montagem.
-    std::fill_n(blocoMaster_.begin(), amostras, 0.0f);
-    blocoSaida_.assign(static_cast<std::size_t>(quadros) * canais, 0.0f);
-    for (auto& [chave, grupo] : grupos_)
-        std::fill_n(grupo.acumulador.begin(), amostras, 0.0f);
-
-    niveisBloco_.quadro = inicio + static_cast<quint64>(quadros);
-    niveisBloco_.niveis.clear();
+    matriz_.comecarBloco(quadros, saida_->canais());
+    niveis_.comecarBloco(inicio + static_cast<quint64>(quadros));
 
     for (auto& [coluna, entrada] : tracks_) {
         const qint64 usados = entrada.gerador ? quadros : std::min<qint64>(quadros, entrada.pcm.quadros());
         SaidaAudioTrack* saida = entrada.saida.data();
-        NivelTrack nivel{coluna, 0, 0};
+        int esquerdo = 0;
+        int direito = 0;
         if (usados > 0) {
             // Um só bloco de trabalho, quente no cache, para todas as tracks.
             float* fonte = blocoFonte_.data();
@@ -592,91 +409,56 @@ bool BusMasterAudio::escreverBloco(int quadros)
                 entrada.pcm.copiarInicio(fonte, usados);
             if (!saida) {
                 // Saída que já não existe: o bloco segue cru e o nível sai das próprias amostras.
-                nivel.esquerdo = nivelParaMedidor(picoAbsoluto(fonte, usados, 0));
-                nivel.direito = nivelParaMedidor(picoAbsoluto(fonte, usados, 1));
-                enviar(fonte, usados, entrada.rota);
+                esquerdo = nivelParaMedidor(picoAbsoluto(fonte, usados, 0));
+                direito = nivelParaMedidor(picoAbsoluto(fonte, usados, 1));
+                matriz_.enviar(entrada.destino, fonte, usados);
             } else {
                 if (saida->processarNoLugar(fonte, usados))
-                    enviar(fonte, usados, entrada.rota);
-                nivel.esquerdo = nivelParaMedidor(saida->picoEstimadoEsquerdo());
-                nivel.direito = nivelParaMedidor(saida->picoEstimadoDireito());
+                    matriz_.enviar(entrada.destino, fonte, usados);
+                esquerdo = nivelParaMedidor(saida->picoEstimadoEsquerdo());
+                direito = nivelParaMedidor(saida->picoEstimadoDireito());
             }
         }
-        niveisBloco_.niveis.push_back(nivel);
+        niveis_.acrescentar(coluna, esquerdo, direito);
         if (!entrada.gerador)
             entrada.pcm.descartar(usados);
     }
 
-    for (auto& [chave, grupo] : grupos_) {
+    for (const EntradaGrupo& grupo : grupos_) {
         SaidaAudioTrack* saida = grupo.saida.data();
-        float* soma = grupo.acumulador.data();
-        if (!saida || saida->processarNoLugar(soma, quadros)) {
-            if (grupo.rota == QLatin1String("master"))
-                somar(blocoMaster_.data(), soma, static_cast<qsizetype>(amostras));
-            else
-                acumularNaRota(soma, quadros, grupo.rota);
-        }
-        NivelTrack nivel{grupo.coluna, 0, 0};
-        if (saida) {
-            nivel.esquerdo = nivelParaMedidor(saida->picoEstimadoEsquerdo());
-            nivel.direito = nivelParaMedidor(saida->picoEstimadoDireito());
-        }
-        niveisBloco_.niveis.push_back(nivel);
+        float* soma = matriz_.grupo(grupo.indice);
+        if (!saida || saida->processarNoLugar(soma, quadros))
+            matriz_.enviar(grupo.destino, soma, quadros);
+        niveis_.acrescentar(grupo.coluna, saida ? nivelParaMedidor(saida->picoEstimadoEsquerdo()) : 0,
+                            saida ? nivelParaMedidor(saida->picoEstimadoDireito()) : 0);
     }
 
-    if (saidaMaster_->processarNoLugar(blocoMaster_.data(), quadros))
-        acumularNaRota(blocoMaster_.data(), quadros, rotaMaster_);
+    if (saidaMaster_->processarNoLugar(matriz_.master(), quadros))
+        matriz_.enviar(destinoMaster_, matriz_.master(), quadros);
     // O clique é gerado mesmo desligado (silêncio): é o relógio de tempos.
     clique_->gerarBloco(blocoClique_.data(), quadros);
     if (saidaMetronomo_->processarNoLugar(blocoClique_.data(), quadros))
-        acumularNaRota(blocoClique_.data(), quadros, rotaMetronomo_);
-    descarregarRotas(quadros);
-    for (const BatidaBloco& batida : clique_->batidas()) {
-        if (!filaBatidas_.inserir(BatidaAgendada{inicio + static_cast<quint64>(batida.deslocamento), batida.tempo, batida.compasso}))
-            ++registrosDescartados_;
-    }
-    niveisBloco_.masterEsquerdo = nivelParaMedidor(saidaMaster_->picoBlocoEsquerdo());
-    niveisBloco_.masterDireito = nivelParaMedidor(saidaMaster_->picoBlocoDireito());
-    niveisBloco_.metronomoEsquerdo = nivelParaMedidor(saidaMetronomo_->picoBlocoEsquerdo());
-    niveisBloco_.metronomoDireito = nivelParaMedidor(saidaMetronomo_->picoBlocoDireito());
+        matriz_.enviar(destinoMetronomo_, blocoClique_.data(), quadros);
+    matriz_.descarregar(*saida_, quadros);
+    linha_.registrarBatidas(inicio, clique_->batidas());
 
-    bool saturou = false;
-    for (float& amostra : blocoSaida_) {
-        if (amostra > 1.0f) {
-            amostra = 1.0f;
-            saturou = true;
-        } else if (amostra < -1.0f) {
-            amostra = -1.0f;
-            saturou = true;
-        }
-    }
-    if (saturou && !avisoSaturacao_) {
+    if (matriz_.limitar() && !avisoSaturacao_) {
         avisoSaturacao_ = true;
         emit aviso(QStringLiteral("Saída saturando acima de 0 dBFS: reduza o Master ou as tracks enviadas diretamente à saída ASIO."));
     }
 
-    if (!saida_->escrever(blocoSaida_.data(), quadros)) {
+    if (!saida_->escrever(matriz_.bloco(), quadros)) {
         falhar(QStringLiteral("Não foi possível alimentar a saída ASIO."));
         return false;
     }
 
-    const double porQuadro = andamento_ * pulsosPorSeminima / (static_cast<double>(formato_.sampleRate()) * 60.0);
-    inserirMarcaPulso(MarcaPulso{inicio, pulsoAtual_, porQuadro, saltoNaProximaMarca_});
-    pulsoAtual_ += quadros * porQuadro;
-
-    if (!filaNiveis_.inserir(niveisBloco_))
-        ++registrosDescartados_;
+    linha_.registrarBloco(inicio, quadros, formato_.sampleRate());
+    if (!niveis_.concluirBloco(nivelParaMedidor(saidaMaster_->picoBlocoEsquerdo()),
+                               nivelParaMedidor(saidaMaster_->picoBlocoDireito()),
+                               nivelParaMedidor(saidaMetronomo_->picoBlocoEsquerdo()),
+                               nivelParaMedidor(saidaMetronomo_->picoBlocoDireito())))
+        ++niveisDescartados_;
     return true;
-}
-
-void BusMasterAudio::inserirMarcaPulso(const MarcaPulso& marca)
-{
-    if (filaPulsos_.inserir(marca)) {
-        saltoNaProximaMarca_ = false;
-        return;
-    }
-    // Fila cheia: a marca se perde, mas o aviso de salto passa para a próxima.
-    ++registrosDescartados_;
 }
 
 // --- posição audível e saltos ----------------------------------------------------
@@ -686,13 +468,9 @@ bool BusMasterAudio::agendarSalto(qint64 quadroMusica, quint64 compasso, double 
     verificarThread();
     if (falhou_ || parado_)
         return false; // aoSaltar é destruído aqui, sem ser chamado
-    salto_.quadro = saida_->quadrosEscritos() + static_cast<quint64>(std::max<qint64>(0, clique_->quadrosAteTempo(0.0)));
-    salto_.quadroMusica = quadroMusica;
-    salto_.compasso = compasso;
-    salto_.tempo = tempo;
-    // Um salto ainda pendente é substituído: sua função morre sem ser chamada.
-    salto_.aoSaltar = std::move(aoSaltar);
-    saltoPendente_ = true;
+    const quint64 quadro =
+        saida_->quadrosEscritos() + static_cast<quint64>(std::max<qint64>(0, clique_->quadrosAteTempo(0.0)));
+    linha_.agendarSalto(quadro, quadroMusica, compasso, tempo, std::move(aoSaltar));
     // Já ativo, o timer segue na sua cadência: reiniciá-lo só registraria outro timer.
     if (!timerMixagem_->isActive())
         timerMixagem_->start();
@@ -701,125 +479,33 @@ bool BusMasterAudio::agendarSalto(qint64 quadroMusica, quint64 compasso, double 
 
 void BusMasterAudio::executarSalto()
 {
-    SaltoAgendado alvo = std::move(salto_);
-    salto_ = SaltoAgendado{};
-    saltoPendente_ = false;
-    if (alvo.aoSaltar)
-        alvo.aoSaltar();
-
-    const quint64 inicio = saida_->quadrosEscritos();
-    if (!filaTempos_.vazia() && filaTempos_.ultimo().quadro == inicio)
-        filaTempos_.removerUltimo();
-    if (filaTempos_.cheia())
-        filaTempos_.removerPrimeiro();
-    filaTempos_.inserir(MarcaTempoMusica{inicio, alvo.quadroMusica, alvo.compasso, alvo.tempo, true});
-
-    clique_->saltarPara(alvo.compasso, alvo.tempo);
-    pulsoAtual_ = pulsosDe(alvo.compasso, alvo.tempo);
-    saltoNaProximaMarca_ = true;
-
-    for (auto& [coluna, entrada] : tracks_) {
-        entrada.pcm.limpar();
-        entrada.fim = false;
-        if (entrada.gerador)
-            entrada.gerador->posicionarCue(alvo.quadroMusica);
-    }
+    linha_.tocarSalto(saida_->quadrosEscritos(), [this](quint64 compasso, double tempo, qint64 quadroMusica) {
+        clique_->saltarPara(compasso, tempo);
+        for (auto& [coluna, entrada] : tracks_) {
+            entrada.pcm.limpar();
+            entrada.fim = false;
+            if (entrada.gerador)
+                entrada.gerador->posicionarCue(quadroMusica);
+        }
+    });
 }
 
 void BusMasterAudio::publicarPosicao()
 {
     verificarThread();
-    const qint64 taxa = formato_.sampleRate();
     if (!avisoSubfluxo_ && saida_->subfluxos() != 0) {
         avisoSubfluxo_ = true;
         emit aviso(QStringLiteral("ASIO: detectada falta de áudio no buffer ou atraso do driver durante a reprodução."));
     }
 
     const quint64 audivel = saida_->quadroReproduzido();
-
-    bool saltou = false;
-    while (!filaPulsos_.vazia() && filaPulsos_.primeiro().quadro <= audivel) {
-        marcaAtual_ = filaPulsos_.primeiro();
-        temMarca_ = true;
-        saltou = saltou || marcaAtual_.salto;
-        filaPulsos_.removerPrimeiro();
-    }
-
-    if (audivel != 0) {
-        if (temMarca_) {
-            const double pulsos = static_cast<double>(audivel - marcaAtual_.quadro) * marcaAtual_.pulsosPorQuadro + marcaAtual_.pulsoBase;
-            emit posicaoMidiReproduzida(pulsos, saltou);
-        }
-        while (!filaBatidas_.vazia() && filaBatidas_.primeiro().quadro <= audivel) {
-            const BatidaAgendada batida = filaBatidas_.primeiro();
-            filaBatidas_.removerPrimeiro();
-            quadroUltimaBatida_ = batida.quadro;
-            emit batidaReproduzida(batida.tempo, batida.compasso);
-        }
-    }
-
-    while (filaTempos_.tamanho() > 1 && filaTempos_.em(1).quadro <= audivel)
-        filaTempos_.removerPrimeiro();
-    if (!filaTempos_.vazia() && filaTempos_.primeiro().pendente && filaTempos_.primeiro().quadro <= audivel) {
-        MarcaTempoMusica& marca = filaTempos_.primeiro();
-        marca.pendente = false;
-        emit saltoReproduzido(marca.quadroMusica * 1000 / taxa, marca.compasso + 1, static_cast<int>(marca.tempo) + 1);
-    }
-
-    quint64 baseQuadro = 0;
-    qint64 baseMusica = 0;
-    for (std::size_t i = 0; i < filaTempos_.tamanho(); ++i) {
-        const MarcaTempoMusica& marca = filaTempos_.em(i);
-        if (marca.quadro > audivel)
-            break;
-        baseQuadro = marca.quadro;
-        baseMusica = marca.quadroMusica;
-    }
-    if (audivel != 0) {
-        const qint64 ms = (baseMusica + static_cast<qint64>(audivel - baseQuadro)) * 1000 / taxa;
-        if (ms != ultimoTempoMs_) {
-            ultimoTempoMs_ = ms;
-            emit tempoReproduzido(ms);
-        }
-    }
-
-    maximosNiveis_.clear();
-    int masterE = 0, masterD = 0, metronomoE = 0, metronomoD = 0;
-    bool algum = false;
-    while (!filaNiveis_.vazia() && filaNiveis_.primeiro().quadro <= audivel) {
-        const NiveisBloco& bloco = filaNiveis_.primeiro();
-        for (std::size_t i = 0; i < bloco.niveis.size(); ++i) {
-            const NivelTrack& nivel = bloco.niveis[i];
-            // Os blocos listam as colunas quase sempre na mesma ordem: tenta a mesma posição antes de procurar.
-            NivelTrack* maximo = nullptr;
-            if (i < maximosNiveis_.size() && maximosNiveis_[i].coluna == nivel.coluna) {
-                maximo = &maximosNiveis_[i];
-            } else {
-                for (NivelTrack& m : maximosNiveis_) {
-                    if (m.coluna == nivel.coluna) {
-                        maximo = &m;
-                        break;
-                    }
-                }
-            }
-            if (!maximo) {
-                maximosNiveis_.push_back(NivelTrack{nivel.coluna, 0, 0});
-                maximo = &maximosNiveis_.back();
-            }
-            maximo->esquerdo = std::max(maximo->esquerdo, nivel.esquerdo);
-            maximo->direito = std::max(maximo->direito, nivel.direito);
-        }
-        masterE = std::max(masterE, bloco.masterEsquerdo);
-        masterD = std::max(masterD, bloco.masterDireito);
-        metronomoE = std::max(metronomoE, bloco.metronomoEsquerdo);
-        metronomoD = std::max(metronomoD, bloco.metronomoDireito);
-        algum = true;
-        filaNiveis_.removerPrimeiro();
-    }
-    for (const NivelTrack& m : maximosNiveis_)
-        emit nivelTrackAlterado(m.coluna, m.esquerdo, m.direito);
-    if (algum) {
-        emit nivelMasterAlterado(masterE, masterD);
-        emit nivelMetronomoAlterado(metronomoE, metronomoD);
-    }
+    linha_.publicar(
+        audivel, formato_.sampleRate(), [this](double pulsos, bool salto) { emit posicaoMidiReproduzida(pulsos, salto); },
+        [this](int tempo, quint64 compasso) { emit batidaReproduzida(tempo, compasso); },
+        [this](qint64 ms, quint64 compasso, int tempo) { emit saltoReproduzido(ms, compasso, tempo); },
+        [this](qint64 ms) { emit tempoReproduzido(ms); });
+    niveis_.publicar(
+        audivel, [this](int coluna, int esquerdo, int direito) { emit nivelTrackAlterado(coluna, esquerdo, direito); },
+        [this](int esquerdo, int direito) { emit nivelMasterAlterado(esquerdo, direito); },
+        [this](int esquerdo, int direito) { emit nivelMetronomoAlterado(esquerdo, direito); });
 }

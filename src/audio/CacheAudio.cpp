@@ -1,5 +1,7 @@
 #include "audio/CacheAudio.h"
 
+#include "audio/ChamadaBloqueante.h"
+
 #include <QAudioBuffer>
 #include <QAudioDecoder>
 #include <QAudioFormat>
@@ -15,7 +17,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <functional>
 
 namespace {
 
@@ -173,11 +174,6 @@ std::shared_ptr<ArquivoAudioCache> falhaDeCriacao(std::shared_ptr<ArquivoAudioCa
     registrarErro(*entrada, erro);
     entrada->terminado.store(true, std::memory_order_release);
     return entrada;
-}
-
-void executarBloqueando(QObject* contexto, const std::function<void()>& funcao)
-{
-    QMetaObject::invokeMethod(contexto, funcao, Qt::BlockingQueuedConnection);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "audio/ArquivoAudioCache.h"
+#include "audio/ReservaLeitor.h"
 
 // Cache de áudio decodificado: decodifica cada arquivo (WAV ou MP3) uma única vez
 // por formato e versão, em segundo plano, num arquivo PCM temporário que os
@@ -21,6 +22,13 @@
 // `threadDecodificacao`; os produtores, em `threadProdutores`. Nenhum código dessas
 // duas threads espera pela thread da interface, o que mantém as chamadas
 // bloqueantes daqui livres de deadlock.
+//
+// Vida: o cache vive mais que todo LeitorAudioCache (e o FluxoPreparado dele), que
+// posta ao contexto dos produtores e, ao ser destruído, espera a thread deles; a
+// janela principal desmonta a execução antes de apagar o cache. Uma entrada entregue
+// à montagem de uma execução é reservada ali mesmo, na thread da interface
+// (ReservaLeitor), e a reserva passa ao leitor: um manterSomente entre obterArquivo e
+// a construção do leitor não cancela nem apaga o que está para ser lido.
 class CacheAudio : public QObject
 {
 public:
@@ -31,8 +39,8 @@ public:
     // entrada nova começa a decodificar já, mesmo que o chamador a solte em seguida.
     std::shared_ptr<ArquivoAudioCache> obterArquivo(const QString& caminho, const QAudioFormat& formato);
 
-    // Mantém as entradas das fontes dadas e as que algum leitor usa; cancela as
-    // outras decodificações e apaga os demais arquivos do cache. Bloqueia até a
+    // Mantém as entradas das fontes dadas e as reservadas por algum leitor; cancela
+    // as outras decodificações e apaga os demais arquivos do cache. Bloqueia até a
     // thread de decodificação cancelar.
     void manterSomente(const QStringList& fontes);
 

@@ -16,3 +16,8 @@ std::optional<Compasso> lerCompasso(QStringView texto)
         return std::nullopt;
     return Compasso{a, b};
 }
+
+Compasso compassoDaExecucao(QStringView texto)
+{
+    return lerCompasso(texto).value_or(Compasso{});
+}

@@ -1,7 +1,7 @@
 #include "audio/DispositivoAsio.h"
 
-#include "audio/SaidaAsio.h"
 #include "platform/HostAudio.h"
+#include "platform/TextoErroPortAudio.h"
 
 #include <portaudio.h>
 

@@ -1,38 +1,25 @@
 #include "audio/FluxoPreparado.h"
 
 #include "audio/ArquivoAudioCache.h"
+#include "audio/ChamadaBloqueante.h"
 #include "audio/FilaPreparada.h"
 #include "audio/ProdutorPreparado.h"
 
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QPointer>
-#include <QThread>
+
+#include <deque>
 
 struct FluxoPreparado::Dados
 {
     std::shared_ptr<FilaPreparada> fila;
-    // Nulo quando o produtor já se foi (por exemplo apagado por CacheAudio::limpar).
-    QPointer<ProdutorPreparado> produtor;
-    // A quem a remoção do produtor é enviada: continua válido mesmo que o produtor
-    // seja apagado entre a verificação e a chamada.
-    QPointer<QObject> contexto;
+    // Vive tanto quanto o cache, que vive mais que todo leitor (e o fluxo dele).
+    QObject* contexto = nullptr;
+    // O produtor é apagado na thread dele, pela remoção daqui ou pela purga do cache:
+    // este ponteiro guardado só é lido lá, nas funções postadas ao contexto.
+    std::shared_ptr<QPointer<ProdutorPreparado>> produtor = std::make_shared<QPointer<ProdutorPreparado>>();
 };
-
-namespace {
-
-// Roda `funcao` na thread de `contexto` e espera; direto quando já se está nela
-// (uma chamada bloqueante para a própria thread travaria).
-template<typename Funcao>
-void executarBloqueando(QObject* contexto, Funcao&& funcao)
-{
-    if (QThread::currentThread() == contexto->thread())
-        funcao();
-    else
-        QMetaObject::invokeMethod(contexto, std::forward<Funcao>(funcao), Qt::BlockingQueuedConnection);
-}
-
-} // namespace
 
 FluxoPreparado::FluxoPreparado(QObject* contextoProdutor, std::shared_ptr<ArquivoAudioCache> entrada,
                                qint64 quadroInicial, int semitons, bool preservarFormantes, double razaoTempo)
@@ -47,51 +34,62 @@ FluxoPreparado::FluxoPreparado(QObject* contextoProdutor, std::shared_ptr<Arquiv
         d->fila->terminado = true;
         return;
     }
-    ProdutorPreparado* criado = nullptr;
     std::shared_ptr<FilaPreparada> fila = d->fila;
+    std::shared_ptr<QPointer<ProdutorPreparado>> produtor = d->produtor;
     executarBloqueando(contextoProdutor, [&] {
-        criado = new ProdutorPreparado(entrada, fila, quadroInicial, semitons, preservarFormantes, razaoTempo,
-                                       contextoProdutor);
+        *produtor = new ProdutorPreparado(entrada, fila, quadroInicial, semitons, preservarFormantes, razaoTempo,
+                                          contextoProdutor);
     });
-    d->produtor = criado;
 }
 
 FluxoPreparado::~FluxoPreparado()
 {
-    if (d->produtor && d->contexto) {
-        QPointer<ProdutorPreparado> produtor = d->produtor;
-        // Conferido de novo na thread dos produtores, a única que os apaga.
-        executarBloqueando(d->contexto.data(), [produtor] { delete produtor.data(); });
+    // Sempre pela thread dos produtores: ali se confere se a purga já o apagou, e as
+    // chamadas ainda enfileiradas para ele rodam antes desta.
+    if (d->contexto) {
+        std::shared_ptr<QPointer<ProdutorPreparado>> produtor = d->produtor;
+        executarBloqueando(d->contexto, [produtor] { delete produtor->data(); });
     }
 }
 
 void FluxoPreparado::reposicionar(int semitons, qint64 quadro, bool preservarFormantes)
 {
     quint64 geracao = 0;
+    std::deque<QByteArray> velhos;
     {
         QMutexLocker trava(&d->fila->mutex);
         geracao = ++d->fila->geracao;
-        d->fila->blocos.clear();
+        velhos.swap(d->fila->blocos);
         d->fila->bytes = 0;
         d->fila->terminado = false;
         d->fila->erro.clear();
     }
-    if (ProdutorPreparado* produtor = d->produtor.data()) {
-        QMetaObject::invokeMethod(
-            produtor,
-            [produtor, semitons, quadro, geracao, preservarFormantes] {
-                produtor->configurarLeitura(semitons, quadro, geracao, preservarFormantes);
-            },
-            Qt::QueuedConnection);
-    }
+    // Os blocos velhos são soltos aqui, fora da trava que o produtor também disputa.
+    velhos.clear();
+    if (!d->contexto)
+        return;
+    std::shared_ptr<QPointer<ProdutorPreparado>> produtor = d->produtor;
+    QMetaObject::invokeMethod(
+        d->contexto,
+        [produtor, semitons, quadro, geracao, preservarFormantes] {
+            if (ProdutorPreparado* p = produtor->data())
+                p->configurarLeitura(semitons, quadro, geracao, preservarFormantes);
+        },
+        Qt::QueuedConnection);
 }
 
 void FluxoPreparado::definirPreservarFormantes(bool preservar)
 {
-    if (ProdutorPreparado* produtor = d->produtor.data()) {
-        QMetaObject::invokeMethod(
-            produtor, [produtor, preservar] { produtor->definirPreservarFormantes(preservar); }, Qt::QueuedConnection);
-    }
+    if (!d->contexto)
+        return;
+    std::shared_ptr<QPointer<ProdutorPreparado>> produtor = d->produtor;
+    QMetaObject::invokeMethod(
+        d->contexto,
+        [produtor, preservar] {
+            if (ProdutorPreparado* p = produtor->data())
+                p->definirPreservarFormantes(preservar);
+        },
+        Qt::QueuedConnection);
 }
 
 QString FluxoPreparado::textoErro() const

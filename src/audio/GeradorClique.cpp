@@ -1,6 +1,7 @@
 #include "audio/GeradorClique.h"
 
 #include "audio/Compasso.h"
+#include "audio/TemposMotor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +60,7 @@ bool GeradorClique::definirAndamento(double bpm)
 {
     if (!std::isfinite(bpm))
         return false;
-    if (bpm > 0.0 && bpm <= 1000.0)
+    if (TemposMotor::andamentoValido(bpm))
         m_andamento = bpm;
     return true;
 }
@@ -86,8 +87,7 @@ qint64 GeradorClique::quadrosAteTempo(double alvo) const
         // ali, não um tempo inteiro depois.
         d = m_fase >= 1.0 ? 0.0 : d + 1.0;
     }
-    const double f = std::round(taxaDe(m_formato) * d * 60.0 * 4.0
-                                / (m_unidadeTempo * m_andamento));
+    const double f = std::round(d * TemposMotor::quadrosPorTempo(taxaDe(m_formato), m_andamento, m_unidadeTempo));
     return f < 0.0 ? 0 : static_cast<qint64>(f);
 }
 
@@ -109,7 +109,7 @@ QAudioBuffer GeradorClique::gerarBloco(int quadros)
 
 void GeradorClique::garantirCapacidadeBatidas(int quadros)
 {
-    const double k = m_unidadeTempo * m_andamento / (taxaDe(m_formato) * 60.0 * 4.0);
+    const double k = TemposMotor::fasePorQuadro(taxaDe(m_formato), m_andamento, m_unidadeTempo);
     const auto maximo = static_cast<std::size_t>(std::ceil(quadros * k)) + 2;
     // Só um bloco maior que todos os anteriores chega a alocar.
     if (m_batidas.capacity() < maximo)
@@ -123,7 +123,7 @@ void GeradorClique::gerarBloco(float* destino, int quadros)
         return;
     garantirCapacidadeBatidas(quadros);
 
-    const double k = m_unidadeTempo * m_andamento / (taxaDe(m_formato) * 60.0 * 4.0);
+    const double k = TemposMotor::fasePorQuadro(taxaDe(m_formato), m_andamento, m_unidadeTempo);
     const double g = nivelClique();
     const int n = static_cast<int>(m_cliqueNormal.size());
     const int tempos = m_temposPorCompasso;

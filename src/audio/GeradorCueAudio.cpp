@@ -1,7 +1,9 @@
 #include "audio/GeradorCueAudio.h"
 
 #include "audio/AnaliseCue.h"
+#include "audio/Compasso.h"
 #include "audio/GuiasCue.h"
+#include "audio/TemposMotor.h"
 
 #include <QAudioBuffer>
 #include <QHash>
@@ -58,12 +60,9 @@ void GeradorCueAudio::montar(const QString& texto, const QString& compasso, doub
         return;
     }
 
-    bool ok = false;
-    int d = compasso.section(u'/', 1, 1).toInt(&ok, 10);
-    if (!ok || d < 2)
-        d = 1;
-    // Uma batida é uma figura 1/D: 4/D semínimas.
-    const double quadrosPorTempo = double(taxa) * 60.0 * 4.0 / (double(d) * bpm);
+    // A grade do clique: uma batida é uma figura 1/D, 4/D semínimas.
+    const int d = compassoDaExecucao(compasso).unidadeTempo;
+    const double quadrosPorTempo = TemposMotor::quadrosPorTempo(taxa, bpm, d);
 
     QHash<QString, AmostrasGuiaCue> carregadas;
     QSet<QString> falhas;

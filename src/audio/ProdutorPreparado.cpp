@@ -4,6 +4,7 @@
 #include "audio/Arredondamento.h"
 #include "audio/FilaPreparada.h"
 #include "audio/ProcessadorTempoPitch.h"
+#include "audio/TemposMotor.h"
 
 #include <QFile>
 #include <QVariant>
@@ -19,8 +20,6 @@ namespace {
 
 constexpr qint64 quadrosPorBloco = 2048;
 constexpr int blocosPorTurno = 2;
-// Meio segundo enfileirado basta para 160 ms no anel mais 120 ms no bus por track.
-constexpr qint64 microssegundosFila = 500000;
 
 } // namespace
 
@@ -160,7 +159,8 @@ void ProdutorPreparado::produzirBlocos()
     }
 
     const qint64 b = entrada->formato.bytesPerFrame();
-    const qint64 limiteFila = entrada->formato.bytesForDuration(microssegundosFila);
+    // Meio segundo enfileirado basta para o alvo do anel mais a fila da track no bus.
+    const qint64 limiteFila = entrada->formato.bytesForDuration(TemposMotor::filaPreparadaUs);
     for (int i = 0; i < blocosPorTurno; ++i) {
         {
             QMutexLocker trava(&fila->mutex);

@@ -2,10 +2,12 @@
 
 #include "audio/DispositivoAsio.h"
 #include "audio/ParametrosAudio.h"
+#include "audio/TemposMotor.h"
 #include "platform/HostAudio.h"
+#include "platform/RelogioMs.h"
+#include "platform/TextoErroPortAudio.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -37,7 +39,7 @@ bool SaidaAsio::falhar(QString* erro, const QString& texto)
 void SaidaAsio::prepararAnel(const ParametrosAudio& p, int canais)
 {
     m_capacidade = std::max<std::int64_t>(p.taxa, 8 * static_cast<std::int64_t>(p.buffer));
-    m_limiarPreparo = std::max<std::int64_t>(p.buffer, (4 * static_cast<std::int64_t>(p.taxa)) / 100);
+    m_limiarPreparo = std::max<std::int64_t>(p.buffer, TemposMotor::quadrosEm(p.taxa, TemposMotor::preparoAsioUs));
     m_anel.assign(static_cast<std::size_t>(m_capacidade) * static_cast<std::size_t>(canais), 0.0f);
     m_taxa = p.taxa;
     // No ReaRoute a falta de callbacks não indica falha: a vigia de silêncio fica desligada.
@@ -205,12 +207,12 @@ int SaidaAsio::quadrosEnfileirados() const
     return static_cast<int>(escritos - lidos);
 }
 
-std::uint64_t SaidaAsio::quadrosEscritos() const
+quint64 SaidaAsio::quadrosEscritos() const
 {
     return m_quadrosEscritos.load(std::memory_order_relaxed);
 }
 
-std::uint64_t SaidaAsio::subfluxos() const
+quint64 SaidaAsio::subfluxos() const
 {
     return m_subfluxos.load(std::memory_order_relaxed);
 }
@@ -221,7 +223,7 @@ int SaidaAsio::indiceCanal(int canal) const
     return it == m_seletoresCanais.cend() ? -1 : static_cast<int>(it - m_seletoresCanais.cbegin());
 }
 
-std::uint64_t SaidaAsio::quadroReproduzido()
+quint64 SaidaAsio::quadroReproduzido()
 {
     if (m_capacidade == 0)
         return 0;
@@ -328,22 +330,4 @@ int SaidaAsio::callbackStream(const void* entrada, void* saida, unsigned long qu
         s->m_preparando = true;
     }
     return paContinue;
-}
-
-QString textoErroPortAudio(int codigo)
-{
-    QString texto = QString::fromLocal8Bit(Pa_GetErrorText(codigo));
-    if (codigo == paUnanticipatedHostError) {
-        const PaHostErrorInfo* host = Pa_GetLastHostErrorInfo();
-        if (host && host->errorText && host->errorText[0] != '\0')
-            texto += QStringLiteral(": ") + QString::fromLocal8Bit(host->errorText);
-    }
-    return texto;
-}
-
-std::int64_t relogioMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }

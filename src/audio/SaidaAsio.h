@@ -5,6 +5,8 @@
 // Threads: tudo roda na thread de reprodução, menos callbackStream, que roda na thread
 // do driver. As duas compartilham só o anel, os contadores e a tabela de registros.
 
+#include "audio/SaidaBus.h"
+
 #include <portaudio.h>
 
 #include <QString>
@@ -24,33 +26,33 @@ struct RegistroTempoStream {
     double outputBufferDacTime = 0.0; // s: quando a primeira amostra chega ao conversor
 };
 
-class SaidaAsio
+class SaidaAsio final : public SaidaBus
 {
 public:
     SaidaAsio();
-    ~SaidaAsio();
+    ~SaidaAsio() override;
     SaidaAsio(const SaidaAsio&) = delete;
     SaidaAsio& operator=(const SaidaAsio&) = delete;
 
     // Abre o stream do driver; na falha o erro recebe o motivo e nada fica aberto.
     bool abrir(const ParametrosAudio& parametros, QString* erro = nullptr);
-    void fechar();
+    void fechar() override;
     // Recomeça um stream aberto com o anel vazio e os contadores em zero.
-    bool reiniciar();
+    bool reiniciar() override;
 
     // Copia quadros intercalados (um float por canal aberto); recusa o bloco inteiro
     // quando não cabe.
-    bool escrever(const float* dados, int quadros);
-    int espacoLivre() const;
-    int quadrosEnfileirados() const;
-    std::uint64_t quadrosEscritos() const;
-    std::uint64_t subfluxos() const;
-    int canais() const { return static_cast<int>(m_seletoresCanais.size()); }
+    bool escrever(const float* dados, int quadros) override;
+    int espacoLivre() const override;
+    int quadrosEnfileirados() const override;
+    quint64 quadrosEscritos() const override;
+    quint64 subfluxos() const override;
+    int canais() const override { return static_cast<int>(m_seletoresCanais.size()); }
     // Posição do canal do dispositivo no quadro; -1 quando não está aberto.
-    int indiceCanal(int canal) const;
+    int indiceCanal(int canal) const override;
 
     // Quadro do anel que se ouve agora; nunca volta.
-    std::uint64_t quadroReproduzido();
+    quint64 quadroReproduzido() override;
     bool ativo() const;
 
     // Registrado por abrir com a SaidaAsio como dados do usuário; thread do driver.
@@ -104,9 +106,3 @@ private:
     void (*m_sonda)(void*) = nullptr;
     void* m_contextoSonda = nullptr;
 };
-
-// Texto legível de um erro do PortAudio, com o do host quando é um erro dele.
-QString textoErroPortAudio(int codigo);
-
-// Milissegundos do relógio monotônico de alta resolução.
-std::int64_t relogioMs();

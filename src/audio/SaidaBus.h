@@ -3,8 +3,8 @@
 #include <QtGlobal>
 
 // O que o bus master precisa de uma saída: anel de quadros intercalados (um float
-// por canal aberto), contadores e o quadro audível. Implementada sobre a saída ASIO
-// (SaidaBusAsio) e em memória para testes e benchmarks (SaidaBusMemoria).
+// por canal aberto), contadores e o quadro audível. Implementada pela saída ASIO
+// (SaidaAsio) e em memória para testes e benchmarks (SaidaBusMemoria).
 // As chamadas são por bloco, nunca por amostra. Thread de reprodução.
 class SaidaBus
 {

@@ -2,6 +2,8 @@
 // Formato do clipe MIDI de uma célula: {"canal", "compassos", "notas": [{"inicio",
 // "duracao", "nota", "velocidade"}]}, em ticks de 960 por semínima desde o início
 // da música. Funções puras, usáveis de qualquer thread.
+#include "audio/TemposMotor.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -23,7 +25,7 @@ struct ClipeMidi
     static constexpr int duracaoMinima = 1;
     static constexpr int duracaoMaxima = 100000000;
     static constexpr int fimMaximo = 100000000;   // inicio + duracao
-    static constexpr int ticksPorSemimina = 960;
+    static constexpr int ticksPorSeminima = TemposMotor::pulsosPorSeminima;
     static constexpr int canalPadrao = 1;
     static constexpr int compassosPadrao = 8;
 

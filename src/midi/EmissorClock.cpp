@@ -1,6 +1,7 @@
 #include "midi/EmissorClock.h"
 
 #include "midi/PortaNotasMidi.h"
+#include "audio/TemposMotor.h"
 
 #include <QThread>
 #include <QTimer>
@@ -10,9 +11,12 @@
 #include <thread>
 #include <cmath>
 
-EmissorClock::EmissorClock(Relogio relogio)
+EmissorClock::EmissorClock(Relogio relogio, Dormir dormir)
     : relogio_(std::move(relogio))
+    , dormir_(std::move(dormir))
 {
+    if (!dormir_ && !relogio_)
+        dormir_ = [](qint64 ns) { std::this_thread::sleep_for(std::chrono::nanoseconds(ns)); };
     relogioPadrao_.start();
     timer_ = new QTimer(this);
     timer_->setInterval(1);
@@ -35,7 +39,7 @@ bool EmissorClock::ativo() const
 void EmissorClock::definirAndamento(double bpm)
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    if (!std::isfinite(bpm) || bpm <= 0.0 || bpm > 1000.0)
+    if (!TemposMotor::andamentoValido(bpm))
         return;
     const double instante = double(agora());
     // A fração do intervalo que falta passa para o novo período: a fase da
@@ -83,12 +87,12 @@ void EmissorClock::tick()
     double instante = double(agora());
     if (proximo_ > instante) {
         // Um byte devido antes do próximo disparo do timer sairia até 1 ms atrasado:
-        // com o relógio real, dorme até a hora exata (sem girar a CPU). Com relógio
-        // injetado (testes) não há o que esperar.
+        // dorme até a hora exata (sem girar a CPU). O intervalo do timer é em ms.
         const double falta = proximo_ - instante;
-        if (relogio_ || falta >= double(timer_->interval()) * 1e6)
+        const double intervaloNs = double(timer_->interval()) * 1e6;
+        if (!dormir_ || falta >= intervaloNs)
             return;
-        std::this_thread::sleep_for(std::chrono::nanoseconds(qint64(std::ceil(falta))));
+        dormir_(qint64(std::ceil(falta)));
         instante = std::max(double(agora()), proximo_);
     }
     // Avança na própria grade: um timer atrasado não gera rajada de bytes.

@@ -22,10 +22,13 @@ class EmissorClock : public QObject
     Q_OBJECT
 public:
     using Relogio = std::function<qint64()>;   // nanossegundos monotônicos
+    using Dormir = std::function<void(qint64 nanossegundos)>;
     using Aviso = std::function<void(const QString&)>;
 
-    // relogio vazio: QElapsedTimer iniciado aqui. Os testes injetam o seu.
-    explicit EmissorClock(Relogio relogio = {});
+    // relogio vazio: QElapsedTimer iniciado aqui; dormir vazio: a espera exata dorme
+    // a thread com o relógio real e não existe com um relógio injetado (o byte fica
+    // para o próximo tick). Os testes injetam os dois.
+    explicit EmissorClock(Relogio relogio = {}, Dormir dormir = {});
     ~EmissorClock() override;
 
     void definirAviso(Aviso aviso) { aviso_ = std::move(aviso); }
@@ -50,6 +53,7 @@ private:
     qint64 agora() const;
 
     Relogio relogio_;
+    Dormir dormir_;
     QElapsedTimer relogioPadrao_;
     Aviso aviso_;
     QTimer* timer_ = nullptr;

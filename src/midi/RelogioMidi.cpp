@@ -1,10 +1,10 @@
 #include "midi/RelogioMidi.h"
 
 #include "midi/EmissorClock.h"
+#include "audio/TemposMotor.h"
 
 #include <QThread>
 
-#include <cmath>
 
 RelogioMidi::RelogioMidi(QObject* parent)
     : QObject(parent)
@@ -33,7 +33,7 @@ RelogioMidi::~RelogioMidi()
 
 void RelogioMidi::definirAndamento(double bpm)
 {
-    if (!std::isfinite(bpm) || bpm <= 0.0 || bpm > 1000.0)
+    if (!TemposMotor::andamentoValido(bpm))
         return;
     EmissorClock* emissor = emissor_;
     QMetaObject::invokeMethod(emissor_, [emissor, bpm] { emissor->definirAndamento(bpm); }, Qt::QueuedConnection);

@@ -4,6 +4,7 @@
 #include "audio/Arredondamento.h"
 #include "audio/BusMasterAudio.h"
 #include "audio/FluxoPreparado.h"
+#include "audio/TemposMotor.h"
 
 #include <QAudioBuffer>
 #include <QThread>
@@ -15,38 +16,40 @@ namespace {
 
 constexpr qint64 quadrosSilencioPorBloco = 2048;
 constexpr int blocosPorPedido = 8;
-constexpr qint64 microssegundosPendentes = 120000;
 constexpr int atrasoMaximoMs = 600000;
 
 } // namespace
 
-LeitorAudioCache::LeitorAudioCache(std::shared_ptr<ArquivoAudioCache> arquivo, BusMasterAudio* bus, int coluna,
-                                   qint64 quadroInicial, QObject* contextoProdutor, QObject* parent)
+LeitorAudioCache::LeitorAudioCache(ReservaLeitor reserva, BusMasterAudio* bus, int coluna, qint64 quadroInicial,
+                                   QObject* contextoProdutor, QObject* parent)
     : QObject(parent)
-    , m_arquivo(std::move(arquivo))
+    , m_reserva(std::move(reserva))
     , m_bus(bus)
     , m_coluna(coluna)
     , m_quadroInicial(std::max<qint64>(0, quadroInicial))
     , m_quadroAtual(m_quadroInicial)
     , m_contextoProdutor(contextoProdutor)
 {
-    // O cache lê a contagem na thread da interface (manterSomente).
-    m_arquivo->leitores.fetch_add(1, std::memory_order_relaxed);
-    const qsizetype bytesPorQuadro = std::max(1, m_arquivo->formato.bytesPerFrame());
+    const qsizetype bytesPorQuadro = std::max(1, arquivo().formato.bytesPerFrame());
     m_silencio = QByteArray(static_cast<qsizetype>(quadrosSilencioPorBloco) * bytesPorQuadro, '\0');
+}
+
+LeitorAudioCache::LeitorAudioCache(std::shared_ptr<ArquivoAudioCache> arquivo, BusMasterAudio* bus, int coluna,
+                                   qint64 quadroInicial, QObject* contextoProdutor, QObject* parent)
+    : LeitorAudioCache(ReservaLeitor(std::move(arquivo)), bus, coluna, quadroInicial, contextoProdutor, parent)
+{
 }
 
 LeitorAudioCache::~LeitorAudioCache()
 {
     // Primeiro o fluxo: ele apaga o produtor, que também segura a entrada.
     m_fluxo.reset();
-    m_arquivo->leitores.fetch_sub(1, std::memory_order_relaxed);
-    m_arquivo.reset();
+    m_reserva.soltar();
 }
 
 void LeitorAudioCache::definirRazaoTempo(double razao)
 {
-    if (std::isfinite(razao) && razao >= 0.25 && razao <= 4.0 && !m_fluxo)
+    if (TemposMotor::razaoTempoValida(razao) && !m_fluxo)
         m_razaoTempo = razao;
 }
 
@@ -54,7 +57,7 @@ void LeitorAudioCache::definirAtraso(int atrasoMs)
 {
     m_atrasoMs = std::clamp(atrasoMs, -atrasoMaximoMs, atrasoMaximoMs);
     m_atrasoQuadros =
-        arredondarAfastandoDoZero(static_cast<double>(m_arquivo->formato.sampleRate()) * m_atrasoMs / 1000.0);
+        arredondarAfastandoDoZero(static_cast<double>(arquivo().formato.sampleRate()) * m_atrasoMs / 1000.0);
     const qint64 inicio = m_quadroInicial - m_atrasoQuadros;
     m_silencioRestante = std::max<qint64>(0, -inicio);
     m_quadroAtual = std::max<qint64>(0, inicio);
@@ -97,7 +100,7 @@ void LeitorAudioCache::iniciarLeitura()
 {
     Q_ASSERT(QThread::currentThread() == thread());
     m_fluxo.reset();
-    m_fluxo = std::make_unique<FluxoPreparado>(m_contextoProdutor, m_arquivo, m_quadroAtual, m_semitons,
+    m_fluxo = std::make_unique<FluxoPreparado>(m_contextoProdutor, m_reserva.entrada(), m_quadroAtual, m_semitons,
                                                m_preservarFormantes, m_razaoTempo);
     alimentarBus();
 }
@@ -125,7 +128,7 @@ void LeitorAudioCache::reposicionarNaMusica(qint64 quadroMusica)
 
 void LeitorAudioCache::atualizarDuracao()
 {
-    const qint64 duracao = m_arquivo->duracaoMs.load(std::memory_order_relaxed);
+    const qint64 duracao = arquivo().duracaoMs.load(std::memory_order_relaxed);
     if (duracao <= 0 || duracao == m_duracaoVista)
         return;
     m_duracaoVista = duracao;
@@ -161,9 +164,9 @@ void LeitorAudioCache::alimentarBus()
         return;
     }
 
-    const QAudioFormat& formato = m_arquivo->formato;
+    const QAudioFormat& formato = arquivo().formato;
     const qint64 bytesPorQuadro = formato.bytesPerFrame();
-    const qint64 limitePendente = m_bus->formato().bytesForDuration(microssegundosPendentes);
+    const qint64 limitePendente = m_bus->formato().bytesForDuration(TemposMotor::pendenteTrackUs);
     for (int i = 0; i < blocosPorPedido; ++i) {
         if (m_bus->falhou() || !m_bus->temTrack(m_coluna) || m_bus->fimTrack(m_coluna))
             return;

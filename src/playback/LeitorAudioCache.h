@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "audio/ReservaLeitor.h"
+
 #include <functional>
 #include <memory>
 
@@ -25,7 +27,12 @@ class LeitorAudioCache : public QObject
 {
 public:
     // Sem leitura antecipada até iniciarLeitura; transposição 0, razão 1, sem
-    // formantes, atraso 0.
+    // formantes, atraso 0. A reserva foi tirada na thread da interface, quando a
+    // montagem recebeu a entrada do cache; o leitor a solta quando é destruído.
+    // O cache (dono de contextoProdutor) precisa viver mais que o leitor.
+    LeitorAudioCache(ReservaLeitor reserva, BusMasterAudio* bus, int coluna, qint64 quadroInicial,
+                     QObject* contextoProdutor, QObject* parent);
+    // O mesmo, tirando a reserva da entrada aqui.
     LeitorAudioCache(std::shared_ptr<ArquivoAudioCache> arquivo, BusMasterAudio* bus, int coluna,
                      qint64 quadroInicial, QObject* contextoProdutor, QObject* parent);
     ~LeitorAudioCache() override;
@@ -66,7 +73,9 @@ private:
     void atualizarDuracao();
     void reposicionarFluxo();
 
-    std::shared_ptr<ArquivoAudioCache> m_arquivo;
+    const ArquivoAudioCache& arquivo() const { return *m_reserva.entrada(); }
+
+    ReservaLeitor m_reserva;
     QPointer<BusMasterAudio> m_bus;
     int m_coluna = 0;
     qint64 m_quadroInicial = 0;

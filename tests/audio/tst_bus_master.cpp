@@ -119,10 +119,14 @@ class TesteBusMaster : public QObject
 
 private slots:
     void somasExatasPorRota();
+    void grupoZeradoACadaBloco();
+    void rotasResolvidasQuandoDefinidas();
+    void niveisPeloMaiorDosBlocosOuvidos();
     void metronomoEnchePeloAlvo_data();
     void metronomoEnchePeloAlvo();
     void filaMaisCurtaEFimDeTrack();
     void saturacaoAvisaUmaVez();
+    void subfluxoAvisaUmaVez();
     void blocoInvalidoEncerra_data();
     void blocoInvalidoEncerra();
     void escritaRecusadaEncerra_data();
@@ -187,6 +191,114 @@ void TesteBusMaster::somasExatasPorRota()
     QCOMPARE(porColuna.value(4), qMakePair(nivelParaMedidor(0.25), nivelParaMedidor(0.25)));
     QCOMPARE(porColuna.value(6), qMakePair(nivelParaMedidor(0.5), nivelParaMedidor(0.5)));
     QCOMPARE(porColuna.value(5), qMakePair(nivelParaMedidor(0.0625 + 0.03125), nivelParaMedidor(0.375)));
+}
+
+// Um grupo ao master, com duas tracks, em três blocos seguidos: cada bloco soa e
+// mede o mesmo (o acumulador do grupo recomeça de zero a cada bloco).
+void TesteBusMaster::grupoZeradoACadaBloco()
+{
+    Montagem m;
+    BusMasterAudio& bus = *m.bus;
+    bus.registrarGrupo(QStringLiteral("g"), 5, QStringLiteral("master"), m.novaSaida());
+    bus.registrarTrack(0, QStringLiteral("grupo:g"), m.novaSaida());
+    bus.registrarTrack(1, QStringLiteral("grupo:g"), m.novaSaida());
+    QSignalSpy niveis(&bus, &BusMasterAudio::nivelTrackAlterado);
+    QSignalSpy master(&bus, &BusMasterAudio::nivelMasterAlterado);
+    for (int bloco = 0; bloco < 3; ++bloco) {
+        bus.receberAudioTrack(0, constante(960, 0.125f, -0.25f));
+        bus.receberAudioTrack(1, constante(960, 0.0625f, 0.5f));
+        bus.preencherSaida();
+        QCOMPARE(m.saida->quadrosEscritos(), quint64(960) * quint64(bloco + 1));
+        m.saida->definirQuadroReproduzido(m.saida->quadrosEscritos());
+        bus.publicarPosicao();
+    }
+    m.consumirTudo();
+    QCOMPARE(m.quadrosOuvidos(), 3 * 960);
+    for (int q = 0; q < 3 * 960; ++q) {
+        QCOMPARE(m.amostra(q, 4), 0.1875f);
+        QCOMPARE(m.amostra(q, 5), 0.25f);
+    }
+    // Um sinal de cada coluna por bloco ouvido; o do grupo igual nos três.
+    QList<QPair<int, int>> grupo;
+    for (const auto& a : niveis) {
+        if (a.at(0).toInt() == 5)
+            grupo.append({a.at(1).toInt(), a.at(2).toInt()});
+    }
+    const QPair<int, int> esperado(nivelParaMedidor(0.1875), nivelParaMedidor(0.25));
+    QCOMPARE(grupo, (QList<QPair<int, int>>{esperado, esperado, esperado}));
+    QCOMPARE(master.count(), 3);
+    for (const auto& a : master)
+        QCOMPARE(qMakePair(a.at(0).toInt(), a.at(1).toInt()), esperado);
+}
+
+// As rotas viram destinos quando são definidas: uma track registrada antes do seu
+// grupo passa a ir a ele quando o grupo chega; grupo dentro de grupo não soa; a rota
+// de um grupo muda pela coluna dele; saídas novas refazem os destinos já resolvidos.
+void TesteBusMaster::rotasResolvidasQuandoDefinidas()
+{
+    Montagem m;
+    BusMasterAudio& bus = *m.bus;
+    bus.registrarTrack(0, QStringLiteral("grupo:a"), m.novaSaida());
+    bus.registrarTrack(1, QStringLiteral("grupo:b"), m.novaSaida());
+    bus.registrarGrupo(QStringLiteral("a"), 5, QStringLiteral("stereo:2"), m.novaSaida());
+    bus.registrarGrupo(QStringLiteral("b"), 6, QStringLiteral("grupo:a"), m.novaSaida());
+    const auto bloco = [&] {
+        bus.receberAudioTrack(0, constante(100, 0.25f, 0.5f));
+        bus.receberAudioTrack(1, constante(100, 0.125f, 0.125f));
+        bus.preencherSaida();
+    };
+    bloco();
+    bus.definirRotaTrack(6, QStringLiteral("mono:0")); // a coluna do grupo b
+    bloco();
+    ParametrosAudio novos = parametrosTeste();
+    novos.stereo = {6};
+    bus.atualizarSaidas(novos);
+    bloco();
+    bus.definirRotaTrack(5, QStringLiteral("stereo:6"));
+    bloco();
+    m.consumirTudo();
+    QCOMPARE(m.quadrosOuvidos(), 400);
+    const float esperado[4][canaisSaida] = {
+        {0.0f, 0.0f, 0.25f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f},   // b dentro de a: mudo
+        {0.125f, 0.0f, 0.25f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f}, // b na saída mono
+        {0.125f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},  // o par 3/4 de a deixou de existir
+        {0.125f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.25f, 0.5f}, // a no par 7/8, que passou a existir
+    };
+    for (int b = 0; b < 4; ++b)
+        for (int c = 0; c < canaisSaida; ++c)
+            QCOMPARE(m.amostra(b * 100 + 50, c), esperado[b][c]);
+}
+
+// Dois blocos ouvidos de uma vez, o primeiro mais alto: os medidores mostram o
+// maior, não o último.
+void TesteBusMaster::niveisPeloMaiorDosBlocosOuvidos()
+{
+    Montagem m(QStringLiteral("stereo:4"), QStringLiteral("mono:0"));
+    BusMasterAudio& bus = *m.bus;
+    bus.definirPosicaoInicial(0, 0, 0.0);
+    bus.definirMetronomoAtivo(1);
+    bus.registrarTrack(0, QStringLiteral("master"), m.novaSaida());
+    bus.receberAudioTrack(0, constante(960, 0.5f, -0.25f));
+    bus.preencherSaida();
+    bus.receberAudioTrack(0, constante(960, 0.125f, -0.0625f));
+    bus.preencherSaida();
+    QCOMPARE(m.saida->quadrosEscritos(), quint64(1920));
+
+    QSignalSpy niveis(&bus, &BusMasterAudio::nivelTrackAlterado);
+    QSignalSpy master(&bus, &BusMasterAudio::nivelMasterAlterado);
+    QSignalSpy metronomo(&bus, &BusMasterAudio::nivelMetronomoAlterado);
+    m.saida->definirQuadroReproduzido(1920);
+    bus.publicarPosicao();
+    QCOMPARE(niveis.count(), 1);
+    QCOMPARE(niveis.at(0).at(1).toInt(), nivelParaMedidor(0.5));
+    QCOMPARE(niveis.at(0).at(2).toInt(), nivelParaMedidor(0.25));
+    QCOMPARE(master.count(), 1);
+    QCOMPARE(master.at(0).at(0).toInt(), nivelParaMedidor(0.5));
+    QCOMPARE(master.at(0).at(1).toInt(), nivelParaMedidor(0.25));
+    // O clique do primeiro tempo soa no primeiro bloco; o segundo é silêncio.
+    QCOMPARE(metronomo.count(), 1);
+    QVERIFY(metronomo.at(0).at(0).toInt() > 0);
+    QCOMPARE(metronomo.at(0).at(0).toInt(), metronomo.at(0).at(1).toInt());
 }
 
 void TesteBusMaster::metronomoEnchePeloAlvo_data()
@@ -285,6 +397,21 @@ void TesteBusMaster::saturacaoAvisaUmaVez()
     QCOMPARE(avisos.count(), 1);
     QCOMPARE(avisos.at(0).at(0).toString(),
              QStringLiteral("Saída saturando acima de 0 dBFS: reduza o Master ou as tracks enviadas diretamente à saída ASIO."));
+}
+
+void TesteBusMaster::subfluxoAvisaUmaVez()
+{
+    Montagem m;
+    QSignalSpy avisos(m.bus.get(), &BusMasterAudio::aviso);
+    m.bus->publicarPosicao();
+    QCOMPARE(avisos.count(), 0);
+    for (quint64 n : {1, 1, 5}) {
+        m.saida->definirSubfluxos(n);
+        m.bus->publicarPosicao();
+    }
+    QCOMPARE(avisos.count(), 1);
+    QCOMPARE(avisos.at(0).at(0).toString(),
+             QStringLiteral("ASIO: detectada falta de áudio no buffer ou atraso do driver durante a reprodução."));
 }
 
 void TesteBusMaster::blocoInvalidoEncerra_data()

@@ -2,6 +2,7 @@
 // WAV escrito pelo teste, MP3 feito dele com o lame, arquivos PCM reais na pasta
 // do cache.
 #include <QAudioFormat>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,8 +105,10 @@ private slots:
     void decodificaWavEMp3_data();
     void decodificaWavEMp3();
     void reusaEntradaPorChave();
+    void mesmoNomeEmPastasDiferentes();
     void manterSomenteRespeitaFontesELeitores();
     void limparPreservaArquivoDeLeitor();
+    void reservaAntesDoLeitor();
     void varreduraIgnoraLinksEOutros_data();
     void varreduraIgnoraLinksEOutros();
     void falhaDeOrigem_data();
@@ -252,6 +255,42 @@ void TesteCacheAudio::reusaEntradaPorChave()
     QVERIFY(!QFile::exists(caminhoAntigo));
 }
 
+// Stems tirados de um mesmo pacote: mesmo nome, tamanho e hora em duas pastas. Cada
+// um tem a sua entrada e o seu áudio.
+void TesteCacheAudio::mesmoNomeEmPastasDiferentes()
+{
+    const QDateTime hora = QFileInfo(wav).lastModified();
+    QStringList caminhos;
+    for (const double frequencia : {frequenciaEsquerda, 2 * frequenciaEsquerda}) {
+        const QString pasta = arquivo(QStringLiteral("musica-%1").arg(frequencia));
+        QVERIFY(QDir().mkpath(pasta));
+        const QString caminho = QDir(pasta).filePath(QStringLiteral("baixo.wav"));
+        QVERIFY(wav_teste::escreverWavEstereo16(caminho, 44100, 44100, [frequencia](qint64 q, int) {
+            return 0.5 * std::sin(2.0 * M_PI * frequencia * double(q) / 44100.0);
+        }));
+        QFile fonte(caminho);
+        QVERIFY(fonte.open(QIODevice::ReadWrite));
+        QVERIFY(fonte.setFileTime(hora, QFileDevice::FileModificationTime));
+        fonte.close();
+        caminhos.append(caminho);
+    }
+    QCOMPARE(QFileInfo(caminhos[0]).size(), QFileInfo(caminhos[1]).size());
+    QCOMPARE(QFileInfo(caminhos[0]).lastModified(), QFileInfo(caminhos[1]).lastModified());
+
+    auto primeira = cache->obterArquivo(caminhos[0], formatoMotor(taxaMotor));
+    auto segunda = cache->obterArquivo(caminhos[1], formatoMotor(taxaMotor));
+    QVERIFY(primeira.get() != segunda.get());
+    QVERIFY(primeira->caminho != segunda->caminho);
+    QVERIFY(esperarFim(primeira));
+    QVERIFY(esperarFim(segunda));
+    QCOMPARE(primeira->origem, caminhos[0]);
+    QCOMPARE(segunda->origem, caminhos[1]);
+    const double f1 = medirTom(lerTudo(primeira->caminho), 0, taxaMotor).frequencia;
+    const double f2 = medirTom(lerTudo(segunda->caminho), 0, taxaMotor).frequencia;
+    QVERIFY2(std::abs(f1 - frequenciaEsquerda) < 1.0, qPrintable(QString::number(f1)));
+    QVERIFY2(std::abs(f2 - 2 * frequenciaEsquerda) < 1.0, qPrintable(QString::number(f2)));
+}
+
 void TesteCacheAudio::manterSomenteRespeitaFontesELeitores()
 {
     const QString outro = arquivo(QStringLiteral("outro.wav"));
@@ -317,6 +356,39 @@ void TesteCacheAudio::limparPreservaArquivoDeLeitor()
     entrada.reset();
     QVERIFY(!QFile::exists(caminho));
     QVERIFY(esperarFim(nova));
+}
+
+// A montagem reserva a entrada na thread da interface ao recebê-la; o leitor só nasce
+// depois, em outra thread. Um manterSomente no meio não cancela a decodificação nem
+// apaga o arquivo, e a reserva passada adiante continua contando um leitor só.
+void TesteCacheAudio::reservaAntesDoLeitor()
+{
+    ReservaLeitor reserva(cache->obterArquivo(wavLongo, formatoMotor(taxaMotor)));
+    const std::shared_ptr<ArquivoAudioCache> entrada = reserva.entrada();
+    QCOMPARE(entrada->leitores.load(), 1);
+    cache->manterSomente({});
+    cache->manterSomente({wav});
+    QCOMPARE(cache->obterArquivo(wavLongo, formatoMotor(taxaMotor)).get(), entrada.get());
+    QVERIFY(esperarFim(entrada));
+    QCOMPARE(entrada->textoErro(), QString());
+    // Os 90 s inteiros; o reamostrador pode mexer em poucos quadros.
+    QVERIFY(std::abs(entrada->bytesEscritos.load() / 8 - qint64(90) * taxaMotor) <= 64);
+    QCOMPARE(QFileInfo(entrada->caminho).size(), entrada->bytesEscritos.load());
+
+    // Entregue ao "leitor": a contagem segue com ele, não com a reserva esvaziada.
+    ReservaLeitor doLeitor(std::move(reserva));
+    QVERIFY(!reserva.entrada());
+    QCOMPARE(entrada->leitores.load(), 1);
+    reserva.soltar();
+    QCOMPARE(entrada->leitores.load(), 1);
+    cache->manterSomente({});
+    QVERIFY(QFile::exists(entrada->caminho));
+
+    doLeitor.soltar();
+    QCOMPARE(entrada->leitores.load(), 0);
+    cache->manterSomente({});
+    QVERIFY(!QFile::exists(entrada->caminho));
+    QVERIFY(cache->obterArquivo(wavLongo, formatoMotor(taxaMotor)).get() != entrada.get());
 }
 
 void TesteCacheAudio::varreduraIgnoraLinksEOutros_data()

@@ -62,7 +62,8 @@ void TesteCueParser::casos_data()
     QTest::newRow("6/8 traco") << "-" << "6/8" << QStringList{"0,6,0,1,"} << qint64(6) << "";
     QTest::newRow("6/8 colchete") << "[2]" << "6/8" << QStringList{"0,12,0,3,"} << qint64(12) << "";
     QTest::newRow("1/4 traco") << "-." << "1/4" << QStringList{"0,1,0,1,", "1,1,1,1,"} << qint64(2) << "";
-    QTest::newRow("40/4 limita a 32") << "-" << "40/4" << QStringList{"0,32,0,1,"} << qint64(32) << "";
+    // Fora do que o clique aceita: o compasso é o 4/4 que ele toca.
+    QTest::newRow("40/4 toca 4/4") << "-" << "40/4" << QStringList{"0,4,0,1,"} << qint64(4) << "";
     QTest::newRow("x/4") << "-" << "x/4" << QStringList{"0,4,0,1,"} << qint64(4) << "";
     QTest::newRow("0/4") << "-" << "0/4" << QStringList{"0,4,0,1,"} << qint64(4) << "";
     QTest::newRow("compasso vazio") << "-" << "" << QStringList{"0,4,0,1,"} << qint64(4) << "";
@@ -165,12 +166,15 @@ void TesteCueParser::temposPorCompasso_data()
     QTest::newRow("6/8") << "6/8" << 6;
     QTest::newRow("1/4") << "1/4" << 1;
     QTest::newRow("32/4") << "32/4" << 32;
-    QTest::newRow("40/4") << "40/4" << 32;
+    // Um texto que o clique recusa toca em 4/4: o compasso das guias é o mesmo.
+    QTest::newRow("40/4") << "40/4" << 4;
+    QTest::newRow("4/3") << "4/3" << 4;
+    QTest::newRow("7/3") << "7/3" << 4;
     QTest::newRow("x/4") << "x/4" << 4;
     QTest::newRow("0/4") << "0/4" << 4;
     QTest::newRow("-3/4") << "-3/4" << 4;
     QTest::newRow("vazio") << "" << 4;
-    QTest::newRow("sem barra") << "7" << 7;
+    QTest::newRow("sem barra") << "7" << 4;
     QTest::newRow("enorme") << "99999999999/4" << 4;
 }
 

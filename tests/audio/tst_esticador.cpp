@@ -147,6 +147,45 @@ private slots:
         }
     }
 
+    // Sem transposição, só o esticamento: dois tons vizinhos (40 Hz, menos de cinco
+    // bins do bloco) saem com a altura e o nível de entrada. Comparado ao ideal (fase
+    // livre por trecho), o erro fica bem abaixo do sinal; entre tons tão próximos o
+    // limite das regiões travadas cai onde ainda há energia, e um bin esquecido ali
+    // aparece no erro.
+    void doisTonsSemTransposicao_data()
+    {
+        QTest::addColumn<double>("razao");
+        QTest::addColumn<double>("minimoDb");
+        QTest::newRow("razao 1,25") << 1.25 << 40.0;
+        QTest::newRow("razao 0,8") << 0.8 << 50.0;
+        // Sem mudança nenhuma a reconstrução é exata até o arredondamento.
+        QTest::newRow("razao 1") << 1.0 << 100.0;
+    }
+
+    void doisTonsSemTransposicao()
+    {
+        QFETCH(double, razao);
+        QFETCH(double, minimoDb);
+        EsticadorAudio e;
+        configurar(e, 0, false);
+        const long saida = 3 * kTaxa;
+        const std::vector<double> freqs = {500.0, 540.0};
+        const std::vector<double> amps = {0.4, 0.3};
+        Estereo in;
+        const long n = static_cast<long>(saida * razao) + 1;
+        in.l.resize(n);
+        for (long i = 0; i < n; ++i)
+            for (std::size_t p = 0; p < freqs.size(); ++p)
+                in.l[i] += static_cast<float>(amps[p] * std::sin(analise::kDoisPi * freqs[p] * i / kTaxa + p));
+        in.r = in.l;
+        const Estereo out = esticar(e, in, razao, saida);
+        const int ini = saida - 2 * kTaxa;
+        for (const auto* canal : {&out.l, &out.r}) {
+            const double ser = analise::relacaoSinalErro(canal->data() + ini, 2 * kTaxa, kTaxa, freqs, amps, 4800);
+            QVERIFY2(ser > minimoDb, qPrintable(QString::number(ser)));
+        }
+    }
+
     // Um impulso sai onde as latências dizem: na razão r, o quadro x de
     // entrada sai em (x + latênciaEntrada) / r + latênciaSaída.
     void atrasoDoImpulso_data()

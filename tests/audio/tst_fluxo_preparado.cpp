@@ -95,6 +95,7 @@ private slots:
     void razaoUmCopiaOArquivo_data();
     void razaoUmCopiaOArquivo();
     void reposicionarDescartaGeracaoAntiga();
+    void reposicionarNoMeioDoTurno();
     void totalComProcessador_data();
     void totalComProcessador();
     void arquivoCrescendoNuncaDaZeros();
@@ -104,6 +105,7 @@ private slots:
     void falhasDeLeitura_data();
     void falhasDeLeitura();
     void destrutorApagaOProdutor();
+    void purgaDuranteReposicionamentos();
 
 private:
     QTemporaryDir pasta;
@@ -246,6 +248,36 @@ void TstFluxoPreparado::reposicionarDescartaGeracaoAntiga()
     QVERIFY(fim.pcm == arquivo.mid(470000 * bytesPorQuadro));
 }
 
+// Cada reposicionamento sai logo depois do primeiro bloco da posição anterior: o
+// produtor está então no meio do turno, com o segundo bloco da posição velha em
+// mãos. Esse bloco nunca pode chegar à fila nova.
+void TstFluxoPreparado::reposicionarNoMeioDoTurno()
+{
+    constexpr qint64 total = 480000;
+    auto entrada = criarEntrada(novoCaminho(), pcmIndexado(0, total), true);
+    QVERIFY(entrada);
+
+    FluxoPreparado fluxo(contexto, entrada, 0, 0, false, 1.0);
+    quint32 sorteio = 12345;
+    QElapsedTimer relogio;
+    relogio.start();
+    for (int i = 0; i < 3000; ++i) {
+        sorteio = sorteio * 1664525u + 1013904223u;
+        const qint64 alvo = qint64(sorteio % quint32(total / 2));
+        fluxo.reposicionar(0, alvo, false);
+        QByteArray bloco = fluxo.retirarBloco();
+        while (bloco.isEmpty()) {
+            if (relogio.elapsed() > 120000)
+                QFAIL(qPrintable(QStringLiteral("reposicionamento %1 sem bloco").arg(i)));
+            QThread::yieldCurrentThread();
+            bloco = fluxo.retirarBloco();
+        }
+        if (indiceDoQuadro(bloco, 0) != alvo)
+            QFAIL(qPrintable(QStringLiteral("reposicionamento %1 para %2: o primeiro bloco começa em %3")
+                                 .arg(i).arg(alvo).arg(indiceDoQuadro(bloco, 0))));
+    }
+}
+
 void TstFluxoPreparado::totalComProcessador_data()
 {
     QTest::addColumn<double>("razao");
@@ -379,15 +411,18 @@ void TstFluxoPreparado::erroDepoisDeBlocosGuardaOsBlocos()
     QVERIFY(entrada);
     FluxoPreparado fluxo(contexto, entrada, 0, 0, false, 1.0);
     // Espera o produtor enfileirar tudo o que já está decodificado.
-    QThread::msleep(200);
+    QElapsedTimer relogio;
+    relogio.start();
+    while (fluxo.bytesNaFila() < escritos * bytesPorQuadro && relogio.elapsed() < 30000)
+        QThread::msleep(1);
+    QCOMPARE(fluxo.bytesNaFila(), escritos * bytesPorQuadro);
     {
         QMutexLocker trava(&entrada->mutex);
         entrada->erro = QStringLiteral("Decodificação falhou.");
     }
     entrada->terminado.store(true, std::memory_order_release);
 
-    QElapsedTimer relogio;
-    relogio.start();
+    relogio.restart();
     while (fluxo.textoErro().isEmpty() && relogio.elapsed() < 30000)
         QThread::msleep(1);
     QCOMPARE(fluxo.textoErro(), QStringLiteral("Decodificação falhou."));
@@ -472,6 +507,23 @@ void TstFluxoPreparado::destrutorApagaOProdutor()
         QThread::msleep(10);
         QVERIFY(!fluxo.terminouLeitura());
         QVERIFY(fluxo.retirarBloco().isEmpty());
+    }
+    QCOMPARE(entrada.use_count(), 1L);
+}
+
+// A purga do cache apaga produtores na thread deles enquanto o leitor, na sua,
+// reposiciona e troca formantes sem parar: nada pode chegar a um produtor já apagado.
+void TstFluxoPreparado::purgaDuranteReposicionamentos()
+{
+    auto entrada = criarEntrada(novoCaminho(), pcmIndexado(0, 48000), true);
+    QVERIFY(entrada);
+    for (int rodada = 0; rodada < 300; ++rodada) {
+        FluxoPreparado fluxo(contexto, entrada, 0, rodada % 2 ? 1 : 0, false, 1.0);
+        QMetaObject::invokeMethod(contexto, [this] { cancelarPorOrigem(contexto, nullptr); }, Qt::QueuedConnection);
+        for (int i = 0; i < 200; ++i) {
+            fluxo.reposicionar(rodada % 2 ? 1 : 0, i * 100, i % 2 == 0);
+            fluxo.definirPreservarFormantes(i % 3 == 0);
+        }
     }
     QCOMPARE(entrada.use_count(), 1L);
 }

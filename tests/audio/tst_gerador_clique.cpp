@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <vector>
 
 namespace {
@@ -44,13 +43,19 @@ struct ReferenciaFase
     }
 };
 
-// Amostra i do clique pela fórmula, já no nível de saída.
-double amostraClique(int i, double frequencia, int taxa)
+// Passagens por zero de um clique (troca de sinal entre amostras não nulas).
+int passagensPorZero(const std::vector<float>& clique)
 {
-    const int n = std::max(2, 12 * taxa / 1000);
-    const double t = double(i) / taxa;
-    const double e = std::pow(1.0 - double(i) / (n - 1), 2) * std::min(1.0, t / 0.0005) * 0.9;
-    return std::sin(2.0 * std::numbers::pi * frequencia * t) * e * std::pow(10.0, -3.0 / 20.0);
+    int n = 0;
+    float anterior = 0.0f;
+    for (const float v : clique) {
+        if (v == 0.0f)
+            continue;
+        if (anterior != 0.0f && (v > 0.0f) != (anterior > 0.0f))
+            ++n;
+        anterior = v;
+    }
+    return n;
 }
 
 // Gera `total` quadros em blocos de tamanhos variados (ciclando `tamanhos`),
@@ -146,21 +151,50 @@ void TesteGeradorClique::cliquesSintetizados_data()
     QTest::newRow("100 Hz") << 100 << 2;
 }
 
+// Medido nas amostras: comprimento, extremos em zero, pico abaixo de 0,9 e a
+// frequência pelas passagens por zero (em 12 ms, 14,4 ciclos a 1200 Hz e 21,6 a
+// 1800 Hz). A 48 kHz, também amostras contadas à mão onde o seno vale ±1 (quartos de
+// ciclo inteiros): envelope (1 - i/575)² × min(1, i/24) × 0,9.
 void TesteGeradorClique::cliquesSintetizados()
 {
     QFETCH(int, taxa);
     QFETCH(int, n);
     const GeradorClique g(formatoMotor(taxa));
     QCOMPARE(g.quadrosClique(), n);
+    QCOMPARE(int(g.cliqueNormal().size()), n);
     QCOMPARE(int(g.cliqueAcento().size()), n);
-    const double nivel = GeradorClique::nivelClique();
-    for (int i = 0; i < n; ++i) {
-        QVERIFY(std::fabs(g.cliqueNormal()[i] * nivel - amostraClique(i, 1200, taxa)) < 1e-6);
-        QVERIFY(std::fabs(g.cliqueAcento()[i] * nivel - amostraClique(i, 1800, taxa)) < 1e-6);
-    }
     QCOMPARE(g.cliqueNormal().front(), 0.0f);
+    QCOMPARE(g.cliqueAcento().front(), 0.0f);
     QCOMPARE(g.cliqueNormal().back(), 0.0f);
     QCOMPARE(g.cliqueAcento().back(), 0.0f);
+    QVERIFY(std::fabs(GeradorClique::nivelClique() - 0.707946) < 1e-6);
+    if (n <= 2)
+        return;
+
+    const struct
+    {
+        const std::vector<float>* clique;
+        double frequencia;
+    } cliques[] = {{&g.cliqueNormal(), 1200.0}, {&g.cliqueAcento(), 1800.0}};
+    for (const auto& c : cliques) {
+        float pico = 0.0f;
+        for (const float v : *c.clique)
+            pico = std::max(pico, std::fabs(v));
+        QVERIFY2(pico > 0.75f && pico <= 0.9f, qPrintable(QString::number(pico)));
+        const double medida = passagensPorZero(*c.clique) * taxa / (2.0 * n);
+        QVERIFY2(std::fabs(medida / c.frequencia - 1.0) < 0.05, qPrintable(QString::number(medida)));
+    }
+
+    if (taxa == 48000) {
+        const std::vector<float>& normal = g.cliqueNormal();
+        const std::vector<float>& acento = g.cliqueAcento();
+        QVERIFY(std::fabs(normal[10] - 0.362070f) < 1e-6f);  // 1/4 de ciclo, no ataque: (565/575)² × 10/24 × 0,9
+        QVERIFY(std::fabs(normal[30] + 0.808537f) < 1e-6f);  // 3/4: -(545/575)² × 0,9
+        QVERIFY(std::fabs(normal[50] - 0.750284f) < 1e-6f);  // 5/4: (525/575)² × 0,9
+        QVERIFY(std::fabs(acento[20] + 0.698733f) < 1e-6f);  // 3/4, no ataque: -(555/575)² × 20/24 × 0,9
+        QVERIFY(std::fabs(acento[40]) < 1e-6f);              // 3/2 ciclo: zero
+        QVERIFY(std::fabs(acento[60] - 0.721974f) < 1e-6f);  // 9/4: (515/575)² × 0,9
+    }
 }
 
 // 120 BPM, 4/4, 48 kHz: tempos a cada 24000 quadros; o tempo 1 soa o clique de
@@ -173,8 +207,9 @@ void TesteGeradorClique::primeirosTemposA120()
     const QAudioBuffer primeiro = g.gerarBloco(960);
     QCOMPARE(int(g.batidas().size()), 1);
     QCOMPARE(g.batidas().front(), (BatidaBloco{0, 1, 1}));
+    const double nivel = GeradorClique::nivelClique();
     for (int i = 0; i < 576; ++i)
-        QVERIFY(std::fabs(primeiro.constData<float>()[2 * i] - amostraClique(i, 1800, 48000)) < 1e-6);
+        QCOMPARE(primeiro.constData<float>()[2 * i], float(double(g.cliqueAcento()[i]) * nivel));
 
     // Blocos de 960: o tempo 2 cai no início do 26º bloco.
     for (int b = 1; b < 25; ++b) {
@@ -185,7 +220,7 @@ void TesteGeradorClique::primeirosTemposA120()
     QCOMPARE(int(g.batidas().size()), 1);
     QCOMPARE(g.batidas().front(), (BatidaBloco{0, 2, 1}));
     for (int i = 0; i < 576; ++i)
-        QVERIFY(std::fabs(bloco25.constData<float>()[2 * i] - amostraClique(i, 1200, 48000)) < 1e-6);
+        QCOMPARE(bloco25.constData<float>()[2 * i], float(double(g.cliqueNormal()[i]) * nivel));
 
     GeradorClique outro(formatoMotor(48000));
     outro.definirAtivo(true);

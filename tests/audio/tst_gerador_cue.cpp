@@ -1,9 +1,13 @@
 // Gerador de CUE: guias de teste minúsculas numa pasta temporária, com valores
 // constantes conhecidos, para conferir quadro a quadro onde cada guia cai, a
 // reamostragem, os saltos, os WAV quebrados; e as 62 guias reais dos recursos.
+#include "audio/AnaliseCue.h"
+#include "audio/BusMasterAudio.h"
 #include "audio/FormatoMotor.h"
+#include "audio/GeradorClique.h"
 #include "audio/GeradorCueAudio.h"
 #include "audio/GuiasCue.h"
+#include "audio/SaidaBus.h"
 
 #include <QAudioBuffer>
 #include <QDir>
@@ -121,6 +125,8 @@ private slots:
     void guiasNosQuadrosCertos();
     void quadrosPorTempo_data();
     void quadrosPorTempo();
+    void compassoUnicoNaExecucao_data();
+    void compassoUnicoNaExecucao();
     void reamostragem();
     void sobreposicaoSoma();
     void posicionarNoMeioDaGuia();
@@ -203,8 +209,10 @@ void TesteGeradorCue::quadrosPorTempo_data()
     QTest::newRow("4/4 120 48k") << "4/4" << 120.0 << 48000 << qint64(48000);
     QTest::newRow("6/8 120 48k") << "6/8" << 120.0 << 48000 << qint64(24000);
     QTest::newRow("3/2 120 48k") << "3/2" << 120.0 << 48000 << qint64(96000);
-    QTest::newRow("sem barra: semibreve") << "4" << 120.0 << 48000 << qint64(192000);
-    QTest::newRow("4/x: semibreve") << "4/x" << 120.0 << 48000 << qint64(192000);
+    // Texto que o clique recusa: a grade é a do 4/4 que ele toca.
+    QTest::newRow("sem barra: 4/4") << "4" << 120.0 << 48000 << qint64(48000);
+    QTest::newRow("4/x: 4/4") << "4/x" << 120.0 << 48000 << qint64(48000);
+    QTest::newRow("4/3: 4/4") << "4/3" << 120.0 << 48000 << qint64(48000);
     QTest::newRow("4/1: semibreve") << "4/1" << 120.0 << 48000 << qint64(192000);
     QTest::newRow("4/4 120 44,1k") << "4/4" << 120.0 << 44100 << qint64(44100);
     QTest::newRow("4/4 90 48k") << "4/4" << 90.0 << 48000 << qint64(64000);
@@ -223,6 +231,73 @@ void TesteGeradorCue::quadrosPorTempo()
     QCOMPARE(g.eventosCue().size(), 2);
     QCOMPARE(g.eventosCue().at(0).quadro, 0);
     QCOMPARE(g.eventosCue().at(1).quadro, batidaDois);
+}
+
+void TesteGeradorCue::compassoUnicoNaExecucao_data()
+{
+    QTest::addColumn<QString>("compasso");
+    QTest::addColumn<int>("tempos");
+    QTest::addColumn<int>("unidade");
+    QTest::newRow("4/4") << "4/4" << 4 << 4;
+    QTest::newRow("6/8") << "6/8" << 6 << 8;
+    QTest::newRow("3/4") << "3/4" << 3 << 4;
+    QTest::newRow("7/8") << "7/8" << 7 << 8;
+    QTest::newRow("2/2") << "2/2" << 2 << 2;
+    QTest::newRow("5/16") << "5/16" << 5 << 16;
+    // Textos que o clique recusa: tudo toca 4/4.
+    QTest::newRow("4/3") << "4/3" << 4 << 4;
+    QTest::newRow("40/4") << "40/4" << 4 << 4;
+    QTest::newRow("x/4") << "x/4" << 4 << 4;
+    QTest::newRow("sem barra") << "3" << 4 << 4;
+    QTest::newRow("vazio") << "" << 4 << 4;
+    QTest::newRow("6/8/x") << "6/8/x" << 4 << 4;
+}
+
+// Os três que leem a fórmula numa execução: o clique (e com ele o bus), as batidas
+// por compasso do texto de CUE e a posição das guias. Um compasso de pausa entre duas
+// guias põe a segunda exatamente na batida do clique que começa o compasso seguinte.
+void TesteGeradorCue::compassoUnicoNaExecucao()
+{
+    QFETCH(QString, compasso);
+    QFETCH(int, tempos);
+    QFETCH(int, unidade);
+    const QAudioFormat formato = formatoMotor(48000);
+
+    ParametrosAudio parametros;
+    parametros.taxa = 48000;
+    parametros.buffer = 256;
+    BusMasterAudio bus(0, 0, parametros, QStringLiteral("none"), QStringLiteral("none"), nullptr,
+                       std::shared_ptr<SaidaBus>());
+    bus.definirCompasso(compasso);
+    QCOMPARE(bus.temposPorCompasso(), tempos);
+    QCOMPARE(bus.unidadeTempo(), unidade);
+
+    QCOMPARE(interpretarCue(QStringLiteral("-"), compasso).totalTempos, qint64(tempos));
+
+    GeradorClique clique(formato);
+    clique.definirCompasso(compasso);
+    QCOMPARE(clique.temposPorCompasso(), tempos);
+    QCOMPARE(clique.unidadeTempo(), unidade);
+    // A batida 1 + tempos do clique: o primeiro tempo depois do compasso de pausa.
+    qint64 feito = 0;
+    qint64 batidaDoClique = -1;
+    int contadas = 0;
+    while (batidaDoClique < 0 && feito < 48000 * 30) {
+        clique.gerarBloco(4800);
+        for (const BatidaBloco& b : clique.batidas()) {
+            if (contadas++ == 1 + tempos)
+                batidaDoClique = feito + b.deslocamento;
+        }
+        feito += 4800;
+    }
+    QVERIFY(batidaDoClique > 0);
+
+    const GeradorCueAudio g = gerador(QStringLiteral("1-1"), 48000, compasso);
+    QVERIFY(g.valido());
+    QCOMPARE(g.eventosCue().size(), 2);
+    // A fase do clique, somada em double quadro a quadro, pode cair um quadro adiante.
+    QVERIFY2(std::abs(g.eventosCue().at(1).quadro - batidaDoClique) <= 1,
+             qPrintable(QStringLiteral("guia em %1, batida do clique em %2").arg(g.eventosCue().at(1).quadro).arg(batidaDoClique)));
 }
 
 // A 48 kHz os quadros novos caem entre os da origem e são interpolados; a

@@ -255,7 +255,9 @@ private slots:
         QVERIFY(maior > 0.8 * passoIdeal);
     }
 
-    // Pesos 1/L, 2/L ... L/L continuando de um bloco para o outro, depois 1.
+    // Pesos 1/L, 2/L ... L/L continuando de um bloco para o outro, depois 1: com a
+    // saída velha em 0 e a nova em 1 a mistura é o próprio peso. Conferido em pontos
+    // contados à mão, no passo constante de 1/L e na soma do cruzamento, (L + 1) / 2.
     void pesosDoCruzamento()
     {
         EstadoTempoPitch e;
@@ -265,17 +267,31 @@ private slots:
             v.assign(qs, 0.0f);
         for (auto& v : e.saidaTroca)
             v.assign(qs, 1.0f);
+        std::vector<float> pesos;
         while (e.posicaoTransicao < 2 * e.quadrosTransicao) {
             for (int c = 0; c < 2; ++c)
                 std::fill(e.saida[c].begin(), e.saida[c].end(), 0.0f);
             e.misturarTransicao(qs);
             for (int j = 0; j < qs; ++j) {
-                const float w = std::min(1.0f, float(e.posicaoTransicao + j + 1) / 1920.0f);
-                QCOMPARE(e.saida[0][j], w);
-                QCOMPARE(e.saida[1][j], w);
+                QCOMPARE(e.saida[1][j], e.saida[0][j]);
+                pesos.push_back(e.saida[0][j]);
             }
             e.posicaoTransicao += qs;
         }
+        QCOMPARE(pesos[0], 1.0f / 1920.0f);
+        QCOMPARE(pesos[959], 0.5f);
+        QCOMPARE(pesos[1439], 0.75f);
+        QCOMPARE(pesos[1918], 1919.0f / 1920.0f);
+        QCOMPARE(pesos[1919], 1.0f);
+        double soma = 0.0;
+        for (int j = 0; j < 1920; ++j) {
+            soma += pesos[j];
+            if (j > 0 && std::abs(pesos[j] - pesos[j - 1] - 1.0 / 1920.0) > 1e-6)
+                QFAIL(qPrintable(QStringLiteral("passo irregular no quadro %1").arg(j)));
+        }
+        QVERIFY2(std::abs(soma - 960.5) < 1e-3, qPrintable(QString::number(soma, 'f', 6)));
+        for (std::size_t j = 1920; j < pesos.size(); ++j)
+            QCOMPARE(pesos[j], 1.0f);
     }
 
     // Um pedido liga a troca no próximo bloco; ela dura L quadros e deixa o

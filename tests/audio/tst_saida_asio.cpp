@@ -6,6 +6,7 @@
 #include "audio/DispositivoAsio.h"
 #include "audio/ParametrosAudio.h"
 #include "audio/SaidaAsio.h"
+#include "platform/TextoErroPortAudio.h"
 
 #include <QCoreApplication>
 #include <QTest>

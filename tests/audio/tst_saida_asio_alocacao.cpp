@@ -177,8 +177,9 @@ void TesteAlocacaoCallback::callbackNaoAloca()
 
     const long chamadas = chamadasCallback.load();
     const long contadas = operacoes.load();
-    saida.definirSondaCallback(nullptr, nullptr);
+    // A sonda só muda com o stream parado: fecha antes de tirá-la.
     saida.fechar();
+    saida.definirSondaCallback(nullptr, nullptr);
 
     QVERIFY2(chamadas > 100, qPrintable(QString::number(chamadas)));
     QVERIFY(!callbackNaThreadPrincipal.load());

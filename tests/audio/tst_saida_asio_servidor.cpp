@@ -6,6 +6,7 @@
 #include "audio/DispositivoAsio.h"
 #include "audio/ParametrosAudio.h"
 #include "audio/SaidaAsio.h"
+#include "platform/TextoErroPortAudio.h"
 
 #include <jack/jack.h>
 
@@ -63,7 +64,12 @@ private:
 
 void TesteQuedaServidor::initTestCase()
 {
-    m_nome = QByteArray("corvandale-queda-") + QByteArray::number(QCoreApplication::applicationPid());
+    // Derivado do servidor desta execução (com-jack.sh trava o nome dele): se este
+    // servidor morrer sem sair direito, a vaga dele no registro do JACK volta na
+    // próxima execução com o mesmo nome.
+    const QByteArray daExecucao = qgetenv("JACK_DEFAULT_SERVER");
+    m_nome = daExecucao.isEmpty() ? QByteArray("corvandale-queda-") + QByteArray::number(QCoreApplication::applicationPid())
+                                  : daExecucao + QByteArray("-queda");
     m_servidor.setProgram(QStringLiteral("jackd"));
     m_servidor.setArguments({"--no-realtime", "-n", QString::fromUtf8(m_nome), "-d", "dummy", "-r", "48000", "-P",
                              "8", "-C", "0", "-p", "256"});

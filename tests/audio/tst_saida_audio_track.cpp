@@ -51,6 +51,7 @@ private slots:
     void rampaAteZero_data();
     void rampaAteZero();
     void muteMantemMedidorDaTrack();
+    void desmutarDepoisDoSilencioVolta();
     void formatoDiferenteDesativa_data();
     void formatoDiferenteDesativa();
     void blocoVazioNaoConta();
@@ -90,22 +91,25 @@ void TesteSaidaAudioTrack::ganhoAntesDoPrimeiroBloco_data()
     QTest::addColumn<int>("pan");
     QTest::addColumn<double>("esquerdo");
     QTest::addColumn<double>("direito");
+    // Picos estimados de uma entrada 0,8 / -0,6, contados à mão: o mute não entra.
+    QTest::addColumn<double>("estimadoEsquerdo");
+    QTest::addColumn<double>("estimadoDireito");
 
     const double meio = std::sqrt(0.5);
-    QTest::newRow("pan -100") << 0 << 0 << false << -100 << 1.0 << 0.0;
-    QTest::newRow("pan -50") << 0 << 0 << false << -50 << 1.0 << meio;
-    QTest::newRow("pan 0") << 0 << 0 << false << 0 << 1.0 << 1.0;
-    QTest::newRow("pan +50") << 0 << 0 << false << 50 << meio << 1.0;
-    QTest::newRow("pan +100") << 0 << 0 << false << 100 << 0.0 << 1.0;
-    QTest::newRow("pan além de +100") << 0 << 0 << false << 250 << 0.0 << 1.0;
-    QTest::newRow("pan além de -100") << 0 << 0 << false << -150 << 1.0 << 0.0;
+    QTest::newRow("pan -100") << 0 << 0 << false << -100 << 1.0 << 0.0 << 0.8 << 0.0;
+    QTest::newRow("pan -50") << 0 << 0 << false << -50 << 1.0 << meio << 0.8 << 0.424264;
+    QTest::newRow("pan 0") << 0 << 0 << false << 0 << 1.0 << 1.0 << 0.8 << 0.6;
+    QTest::newRow("pan +50") << 0 << 0 << false << 50 << meio << 1.0 << 0.565685 << 0.6;
+    QTest::newRow("pan +100") << 0 << 0 << false << 100 << 0.0 << 1.0 << 0.0 << 0.6;
+    QTest::newRow("pan além de +100") << 0 << 0 << false << 250 << 0.0 << 1.0 << 0.0 << 0.6;
+    QTest::newRow("pan além de -100") << 0 << 0 << false << -150 << 1.0 << 0.0 << 0.8 << 0.0;
     const double menos6 = std::pow(10.0, -60 / 200.0);
-    QTest::newRow("-6 dB") << -60 << 0 << false << 0 << menos6 << menos6;
-    QTest::newRow("+6 dB com clipe -6 dB") << 60 << -60 << false << 0 << 1.0 << 1.0;
-    QTest::newRow("-600 ainda soa") << -600 << 0 << false << 0 << 1e-3 << 1e-3;
-    QTest::newRow("-601 desligado") << -601 << 0 << false << 0 << 0.0 << 0.0;
-    QTest::newRow("clipe desligado") << 0 << -601 << false << 0 << 0.0 << 0.0;
-    QTest::newRow("mute") << 0 << 0 << true << -50 << 0.0 << 0.0;
+    QTest::newRow("-6 dB") << -60 << 0 << false << 0 << menos6 << menos6 << 0.400950 << 0.300712;
+    QTest::newRow("+6 dB com clipe -6 dB") << 60 << -60 << false << 0 << 1.0 << 1.0 << 0.8 << 0.6;
+    QTest::newRow("-600 ainda soa") << -600 << 0 << false << 0 << 1e-3 << 1e-3 << 0.0008 << 0.0006;
+    QTest::newRow("-601 desligado") << -601 << 0 << false << 0 << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("clipe desligado") << 0 << -601 << false << 0 << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("mute") << 0 << 0 << true << -50 << 0.0 << 0.0 << 0.8 << 0.424264;
 }
 
 // Uma saída que ainda não processou nada assume os alvos de uma vez: o
@@ -118,6 +122,8 @@ void TesteSaidaAudioTrack::ganhoAntesDoPrimeiroBloco()
     QFETCH(int, pan);
     QFETCH(double, esquerdo);
     QFETCH(double, direito);
+    QFETCH(double, estimadoEsquerdo);
+    QFETCH(double, estimadoDireito);
 
     SaidaAudioTrack saida(0, nullptr, formatoMotor());
     saida.definirVolume(volume);
@@ -144,12 +150,10 @@ void TesteSaidaAudioTrack::ganhoAntesDoPrimeiroBloco()
     QCOMPARE(saida.picoBlocoDireito(), std::fabs(entradaD * float(saida.ganhoAlvoDireito())));
 
     // O pico estimado ignora o mute, mas não volume, clipe e pan.
-    const double a = SaidaAudioTrack::ganhoDeVolume(volume) * SaidaAudioTrack::ganhoDeVolume(volumeClipe);
-    const int p = std::clamp(pan, -100, 100);
-    const double fE = p > 0 ? std::sqrt(1.0 - p / 100.0) : 1.0;
-    const double fD = p < 0 ? std::sqrt(1.0 + p / 100.0) : 1.0;
-    QCOMPARE(saida.picoEstimadoEsquerdo(), float(fE * a) * std::fabs(entradaE));
-    QCOMPARE(saida.picoEstimadoDireito(), float(fD * a) * std::fabs(entradaD));
+    QVERIFY2(std::fabs(saida.picoEstimadoEsquerdo() - estimadoEsquerdo) < 1e-6,
+             qPrintable(QString::number(saida.picoEstimadoEsquerdo(), 'g', 9)));
+    QVERIFY2(std::fabs(saida.picoEstimadoDireito() - estimadoDireito) < 1e-6,
+             qPrintable(QString::number(saida.picoEstimadoDireito(), 'g', 9)));
 }
 
 void TesteSaidaAudioTrack::rampaAteZero_data()
@@ -188,11 +192,17 @@ void TesteSaidaAudioTrack::rampaAteZero()
     const int porBloco = 1000;
     const int blocos = encaixe / porBloco + 3;
     int n = 0;
+    float umaConstante = -1.0f;
+    float cincoConstantes = -1.0f;
     for (int b = 0; b < blocos; ++b) {
         const QAudioBuffer saidaBloco = saida.processar(blocoDc(porBloco, dc, dc, formato));
         const float* s = amostras(saidaBloco);
         for (int i = 0; i < porBloco; ++i) {
             ++n;
+            if (n == passo)
+                umaConstante = s[2 * i];
+            if (n == 5 * passo)
+                cincoConstantes = s[2 * i];
             if (n < encaixe) {
                 const double esperado = dc * std::pow(1.0 - k, n);
                 if (std::fabs(s[2 * i] - esperado) > 1e-6 * esperado)
@@ -208,10 +218,15 @@ void TesteSaidaAudioTrack::rampaAteZero()
     QCOMPARE(saida.ganhoAtualDireito(), 0.0);
     QCOMPARE(saida.picoBlocoEsquerdo(), 0.0f);
 
-    // Depois de dez constantes de tempo a 48 kHz restam ~e^-10, e um tempo de
-    // constante faz ~63 % da mudança.
-    if (taxa == 48000)
-        QVERIFY(std::fabs(std::pow(1.0 - k, passo) - std::exp(-1.0)) < 1e-3);
+    // Medido na saída: uma constante de tempo (taxa / 100 quadros, 10 ms) deixa
+    // e^-1 = 0,3679 do nível (63 % da descida feita) e cinco deixam menos de 1 %.
+    // Com uma constante de um quadro só (50 Hz) a descida é imediata.
+    if (passo >= 100) {
+        QVERIFY2(std::fabs(umaConstante / dc - 0.3679) < 1e-3, qPrintable(QString::number(umaConstante / dc)));
+        QVERIFY2(cincoConstantes >= 0.0f && cincoConstantes / dc < 0.01, qPrintable(QString::number(cincoConstantes / dc)));
+    } else {
+        QCOMPARE(umaConstante, 0.0f);
+    }
 }
 
 // Uma track silenciada com entrada cheia ainda mostra 100 no medidor (pelo pico
@@ -229,6 +244,33 @@ void TesteSaidaAudioTrack::muteMantemMedidorDaTrack()
     QCOMPARE(::nivelParaMedidor(saida.picoEstimadoEsquerdo()), 100);
     QCOMPARE(saida.picoBlocoEsquerdo(), 0.0f);
     QCOMPARE(saida.picoBlocoDireito(), 0.0f);
+}
+
+// Mute até o ganho chegar a zero exato, depois desmute: a saída não pode ficar muda
+// só porque os ganhos atuais são zero; o alvo voltou a 1 e a rampa sobe até ele.
+void TesteSaidaAudioTrack::desmutarDepoisDoSilencioVolta()
+{
+    SaidaAudioTrack saida(0, nullptr, formatoMotor());
+    saida.processar(blocoDc(480, 0.5f, -0.5f));
+    saida.definirMute(true);
+    for (int b = 0; b < 4; ++b)
+        saida.processar(blocoDc(4800, 0.5f, -0.5f));
+    QCOMPARE(saida.ganhoAtualEsquerdo(), 0.0);
+    QCOMPARE(saida.ganhoAtualDireito(), 0.0);
+    QCOMPARE(saida.picoBlocoEsquerdo(), 0.0f);
+
+    saida.definirMute(false);
+    // Uma constante de tempo (480 quadros) já faz ~63 % da subida; cinco, mais de 99 %.
+    const QAudioBuffer primeiro = saida.processar(blocoDc(480, 0.5f, -0.5f));
+    QVERIFY2(amostras(primeiro)[2 * 479] > 0.3f, qPrintable(QString::number(amostras(primeiro)[2 * 479])));
+    QVERIFY(amostras(primeiro)[2 * 479 + 1] < -0.3f);
+    saida.processar(blocoDc(4 * 480, 0.5f, -0.5f));
+    QVERIFY(saida.picoBlocoEsquerdo() > 0.495f);
+    QVERIFY(saida.picoBlocoDireito() > 0.495f);
+    for (int b = 0; b < 4; ++b)
+        saida.processar(blocoDc(4800, 0.5f, -0.5f));
+    QCOMPARE(saida.picoBlocoEsquerdo(), 0.5f);
+    QCOMPARE(saida.picoBlocoDireito(), 0.5f);
 }
 
 void TesteSaidaAudioTrack::formatoDiferenteDesativa_data()

@@ -1,5 +1,6 @@
-// Clock MIDI: a grade de ticks com relógio injetado (ticks chamados à mão, sem
-// dormir), avisos, troca de saídas e o RelogioMidi com sua thread.
+// Clock MIDI: a grade de ticks com relógio injetado (ticks chamados à mão; a espera
+// exata, quando há, dorme no relógio do teste), avisos, troca de saídas e o
+// RelogioMidi com sua thread.
 #include "midi/BackendMidiFalso.h"
 #include "midi/EmissorClock.h"
 #include "midi/RelogioMidi.h"
@@ -87,6 +88,48 @@ private slots:
             QVERIFY2(bytes[k] >= devido - 1.0 && bytes[k] <= devido + passo + 1.0,
                      qPrintable(QStringLiteral("byte %1 em %2 ns, devido %3").arg(k).arg(bytes[k]).arg(devido)));
         }
+    }
+
+    // O timer dispara a cada 1 ms; um byte devido entre dois disparos espera a hora
+    // exata dormindo (o sono do teste avança o relógio do teste), em vez de sair no
+    // disparo seguinte até 1 ms atrasado.
+    void byteSaiNaHoraDevida_data()
+    {
+        QTest::addColumn<double>("bpm");
+        QTest::newRow("120 BPM") << 120.0;
+        QTest::newRow("97 BPM") << 97.0;
+        QTest::newRow("1000 BPM") << 1000.0;
+    }
+    void byteSaiNaHoraDevida()
+    {
+        QFETCH(double, bpm);
+        QList<qint64> sonos;
+        emissor = std::make_unique<EmissorClock>([this] { return tempo; }, [this, &sonos](qint64 ns) {
+            sonos.append(ns);
+            tempo += ns;
+        });
+        emissor->definirAndamento(bpm);
+        const qint64 inicio = tempo;
+        emissor->aplicarSaidas({id(0, "A")});
+        QList<qint64> instantes;
+        for (qint64 disparo = inicio; disparo <= inicio + 1000 * ms; disparo += ms) {
+            tempo = std::max(tempo, disparo);
+            const int antes = a->contar(0xF8);
+            emissor->tick();
+            if (a->contar(0xF8) > antes)
+                instantes.append(tempo);
+        }
+        const double periodo = EmissorClock::periodoParaBpm(bpm);
+        QCOMPARE(instantes.size(), int(std::floor(1000 * ms / periodo)) + 1);
+        for (int k = 0; k < instantes.size(); ++k) {
+            const double devido = double(inicio) + k * periodo;
+            QVERIFY2(std::abs(double(instantes[k]) - devido) <= 2.0,
+                     qPrintable(QStringLiteral("byte %1 em %2 ns, devido %3").arg(k).arg(instantes[k]).arg(devido, 0, 'f', 1)));
+        }
+        // Só dorme dentro de um intervalo do timer, nunca mais que ele.
+        QVERIFY(!sonos.isEmpty());
+        for (const qint64 ns : sonos)
+            QVERIFY2(ns > 0 && ns <= ms, qPrintable(QString::number(ns)));
     }
 
     void paradaDe100msDaUmSoByte()

@@ -120,6 +120,8 @@ private slots:
     void duracaoDaMusicaPelaMaiorTrack();
     void erroParaSoASuaTrack();
     void saltoDeVoltaTocaDeNovo();
+    void saltoComAtraso_data();
+    void saltoComAtraso();
     void transposicaoEFormantes();
     void contaLeitoresNaEntrada();
 
@@ -352,6 +354,51 @@ void TstLeitorAudioCache::saltoDeVoltaTocaDeNovo()
         QCOMPARE(montagem.amostra(q, 2), 0.0f);
 }
 
+void TstLeitorAudioCache::saltoComAtraso_data()
+{
+    QTest::addColumn<int>("atrasoMs");
+    QTest::addColumn<qint64>("alvo");
+    QTest::addColumn<qint64>("silencio");
+    QTest::addColumn<qint64>("primeiroDoArquivo");
+    // Salto a 1 s da música: com +100 ms o arquivo já anda 900 ms, com -100 ms, 1100 ms.
+    QTest::newRow("+100 ms para 1 s") << 100 << qint64(48000) << qint64(0) << qint64(43200);
+    QTest::newRow("-100 ms para 1 s") << -100 << qint64(48000) << qint64(0) << qint64(52800);
+    // Para dentro do silêncio do atraso: resta só o que falta dele.
+    QTest::newRow("+100 ms para 50 ms") << 100 << qint64(2400) << qint64(2400) << qint64(0);
+}
+
+// O salto põe a track no quadro da música menos o atraso: o silêncio do atraso só
+// volta quando o alvo cai antes do começo do arquivo.
+void TstLeitorAudioCache::saltoComAtraso()
+{
+    QFETCH(int, atrasoMs);
+    QFETCH(qint64, alvo);
+    QFETCH(qint64, silencio);
+    QFETCH(qint64, primeiroDoArquivo);
+    constexpr qint64 total = 96000;
+    Montagem montagem;
+    LeitorAudioCache* leitor = montagem.novoLeitor(entradaIndexada(total), 0, QStringLiteral("stereo:2"), 0, contexto);
+    leitor->definirAtraso(atrasoMs);
+    leitor->iniciarLeitura();
+    QVERIFY(montagem.tocar(6000));
+
+    // O quadro do anel em que o bus toca o salto: dali em diante, a posição nova.
+    qint64 quadroSalto = -1;
+    const std::function<void()> reposicionar = reposicionarLeitores({leitor}, alvo);
+    QVERIFY(montagem.bus->agendarSalto(alvo, 0, 0.0, [&, reposicionar] {
+        quadroSalto = qint64(montagem.saida->quadrosEscritos());
+        reposicionar();
+        QCOMPARE(leitor->silencioRestante(), silencio);
+        QCOMPARE(leitor->quadroAtual(), primeiroDoArquivo);
+    }));
+    QVERIFY(montagem.tocar(montagem.quadrosOuvidos() + 48000));
+    QVERIFY(quadroSalto >= 6000);
+    for (qint64 q = quadroSalto; q < quadroSalto + silencio; ++q)
+        QCOMPARE(montagem.amostra(q, 2), 0.0f);
+    for (qint64 q = quadroSalto + silencio; q < quadroSalto + silencio + 4800; ++q)
+        QCOMPARE(montagem.indice(q, 2), primeiroDoArquivo + (q - quadroSalto - silencio));
+}
+
 void TstLeitorAudioCache::transposicaoEFormantes()
 {
     Montagem montagem;
@@ -399,6 +446,20 @@ void TstLeitorAudioCache::contaLeitoresNaEntrada()
     }
     QCOMPARE(entrada->leitores.load(), 0);
     // Leitores, produtores e fluxos soltaram a entrada.
+    QCOMPARE(entrada.use_count(), 1L);
+
+    // Reservada antes (na thread da interface): o leitor fica com a reserva e não
+    // conta de novo; destruído, a solta.
+    {
+        Montagem montagem;
+        ReservaLeitor reserva(entrada);
+        QCOMPARE(entrada->leitores.load(), 1);
+        auto* leitor = new LeitorAudioCache(std::move(reserva), montagem.bus.get(), 0, 0, contexto, nullptr);
+        QCOMPARE(entrada->leitores.load(), 1);
+        leitor->iniciarLeitura();
+        delete leitor;
+        QCOMPARE(entrada->leitores.load(), 0);
+    }
     QCOMPARE(entrada.use_count(), 1L);
 }
 

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QHash>
 #include <QJsonObject>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSettings>
 #include <QSlider>
@@ -36,6 +38,26 @@ struct ControleMidi::Mensagem
 namespace {
 
 const char* const propriedadeAcao = "midiAcao";
+
+// Cores das molduras do aprendizado.
+const QLatin1String corArmado("#ffd166");    // esperando a mensagem
+const QLatin1String corMapeado("#55d6a0");
+const QLatin1String corLivre("#b994ff");
+
+// "midiAcao" do objeto, vazia quando não há. A lista de nomes dinâmicos é
+// compartilhada (sem cópia) e quase sempre vazia; property() procuraria antes
+// entre as dezenas de propriedades da classe.
+QString acaoDe(const QObject* objeto)
+{
+    if (!objeto->dynamicPropertyNames().contains(propriedadeAcao))
+        return {};
+    return objeto->property(propriedadeAcao).toString();
+}
+
+bool acaoDeFader(const QString& acao)
+{
+    return acao.endsWith(QLatin1String("/volume")) || acao.endsWith(QLatin1String("/pan"));
+}
 
 // Inteiro de um valor JSON; ausente, não número ou com fração lê -1.
 int inteiroJson(const QJsonValue& valor)
@@ -74,6 +96,13 @@ ControleMidi::ControleMidi(QObject* parent)
 
 ControleMidi::~ControleMidi()
 {
+    if (QCoreApplication* aplicacao = QCoreApplication::instance())
+        aplicacao->removeEventFilter(this);
+    // Sai do aprendizado sem avisar: quem ouve a mensagem pode já estar sendo destruído.
+    aprendizado_ = false;
+    acaoArmada_.clear();
+    apagarBordas();
+    timerVarredura_->stop();
     fecharEntradas();
 }
 
@@ -291,9 +320,140 @@ void ControleMidi::processarMensagem(const QString& chave, int mensagem)
     despachar(m);
 }
 
-void ControleMidi::capturar(const MapeamentoMidi& /*candidato*/, bool /*pressao*/)
+void ControleMidi::capturar(const MapeamentoMidi& candidato, bool pressao)
 {
-    // O modo de aprendizado, que arma as ações, completa a captura aqui.
+    const bool fader = acaoDeFader(acaoArmada_);
+    const bool cc = candidato.tipo == 176;
+    // Um fader aprende o CC em qualquer valor: o knob pode estar todo abaixado.
+    if (!pressao && !(fader && cc))
+        return;
+    if (fader && !cc) {
+        emit mensagemAprendizado(QStringLiteral("Mova um fader ou knob MIDI que envie CC para mapear este controle."));
+        return;
+    }
+    const QString acao = acaoArmada_;
+    mapeamentos_.insert(acao, candidato);
+    const auto nome = nomesAcoes_.constFind(acao);
+    emit mensagemAprendizado(QStringLiteral("Mapeado: ") + (nome != nomesAcoes_.cend() ? *nome : acao)
+                             + QStringLiteral(". Clique em outro controle ou desative MIDI."));
+    acaoArmada_.clear();
+    salvarConfiguracao();
+    atualizarBordas();
+    emit atualizada();
+}
+
+void ControleMidi::definirAprendizado(bool ativo)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    aprendizado_ = ativo;
+    acaoArmada_.clear();
+    atualizarBordas();
+    emit mensagemAprendizado(
+        ativo ? QStringLiteral("MIDI: clique em Play, Stop, volume, pan, mute ou solo e envie uma mensagem. "
+                               "Clique direito para excluir.")
+              : QStringLiteral("Modo de aprendizado MIDI desativado."));
+}
+
+void ControleMidi::apagarBordas()
+{
+    for (const auto& [controle, borda] : bordas_)
+        delete borda.data();
+    bordas_.clear();
+}
+
+void ControleMidi::atualizarBordas()
+{
+    apagarBordas();
+    if (!aprendizado_)
+        return;
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget* controle : widgets) {
+        const QString acao = acaoDe(controle);
+        if (acao.isEmpty())
+            continue;
+        const QLatin1String cor = acao == acaoArmada_ ? corArmado : mapeamentos_.contains(acao) ? corMapeado : corLivre;
+        auto* borda = new BordaMidi(QColor(cor), controle);
+        borda->setGeometry(controle->rect());
+        // Num controle oculto a moldura fica visível para ele e aparece quando ele aparecer.
+        borda->show();
+        borda->raise();
+        bordas_.emplace_back(controle, borda);
+    }
+}
+
+bool ControleMidi::eventFilter(QObject* objeto, QEvent* evento)
+{
+    // Fora do aprendizado a lista está vazia: um teste de tipo e um de estado por evento.
+    const QEvent::Type tipo = evento->type();
+    if (tipo == QEvent::Resize) {
+        for (const auto& [controle, borda] : bordas_)
+            if (borda && controle == objeto)
+                borda->setGeometry(controle->rect());
+    }
+    if (!aprendizado_)
+        return false;
+    // Só estes eventos são retidos; os outros seguem sem que a ação seja lida.
+    switch (tipo) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        break;
+    default:
+        return false;
+    }
+    // "configurando": o diálogo MIDI está aberto e os cliques vão aos controles.
+    if (property("configurando").toBool() || !objeto->isWidgetType())
+        return false;
+    const QString acao = acaoDe(objeto);
+    if (acao.isEmpty())
+        return false;
+    auto* controle = static_cast<QWidget*>(objeto);
+    if (tipo == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<const QMouseEvent*>(evento);
+        if (mouse->button() == Qt::RightButton)
+            abrirMenuExclusao(controle, acao, mouse->globalPosition().toPoint());
+        else if (mouse->button() == Qt::LeftButton)
+            armar(controle, acao);
+    }
+    // O controle não reage enquanto o aprendizado está ligado.
+    return true;
+}
+
+void ControleMidi::armar(QWidget* controle, const QString& acao)
+{
+    tetoCaptura_ = 0;
+    acaoArmada_ = acao;
+    const QString nome = controle->property("midiNome").toString();
+    nomesAcoes_.insert(acao, nome);
+    atualizarBordas();
+    emit mensagemAprendizado(QStringLiteral("Aguardando MIDI para ") + nome
+                             + (qobject_cast<QSlider*>(controle) ? QStringLiteral(": mova um fader/knob (CC).")
+                                                                 : QStringLiteral(": pressione uma nota ou botão (CC).")));
+}
+
+void ControleMidi::abrirMenuExclusao(QWidget* controle, const QString& acao, const QPoint& posicaoGlobal)
+{
+    // popup, não exec: o controle pode ser apagado com o menu aberto (um mixer
+    // refeito); o menu, filho dele, some junto, e a ação copiada não toca o controle.
+    auto* menu = new QMenu(controle);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* excluir = menu->addAction(QStringLiteral("Excluir mapeamento MIDI"));
+    excluir->setEnabled(mapeamentos_.contains(acao));
+    connect(excluir, &QAction::triggered, this, [this, acao] { excluirMapeamento(acao); });
+    menu->popup(posicaoGlobal);
+}
+
+void ControleMidi::excluirMapeamento(const QString& acao)
+{
+    mapeamentos_.remove(acao);
+    acaoArmada_.clear();
+    salvarConfiguracao();
+    atualizarBordas();
+    emit atualizada();
 }
 
 void ControleMidi::despachar(const Mensagem& mensagem)
@@ -323,11 +483,7 @@ QWidget* ControleMidi::widgetDaAcao(const QString& acao)
     widgetsPorAcao_.clear();
     const QWidgetList widgets = QApplication::allWidgets();
     for (QWidget* widget : widgets) {
-        // A lista de nomes dinâmicos é compartilhada (sem cópia) e quase sempre vazia;
-        // property() procuraria antes entre as dezenas de propriedades da classe.
-        if (!widget->dynamicPropertyNames().contains(propriedadeAcao))
-            continue;
-        const QString id = widget->property(propriedadeAcao).toString();
+        const QString id = acaoDe(widget);
         if (!id.isEmpty() && !widgetsPorAcao_.contains(id))
             widgetsPorAcao_.insert(id, widget);
     }
@@ -406,6 +562,7 @@ void ControleMidi::carregarMapeamentos(const QJsonArray& mapeamentos)
             conhecidos_.insert(dispositivo, nomeDispositivo.isString() ? nomeDispositivo.toString() : dispositivo);
         }
     }
+    atualizarBordas();
     emit atualizada();
 }
 

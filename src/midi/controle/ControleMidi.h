@@ -4,8 +4,11 @@
 // mensagem por dispositivo e tipo e a transforma numa ação sobre o controle que
 // carrega a propriedade dinâmica "midiAcao" (fader, Mute/Solo, botão) ou num
 // pedido de transporte e de set list. Os mapeamentos vêm do projeto; dispositivos
-// conhecidos e filtros ficam no grupo "MIDI" das configurações.
+// conhecidos e filtros ficam no grupo "MIDI" das configurações. No modo de
+// aprendizado, um filtro de eventos da aplicação arma o controle clicado e a
+// próxima mensagem vira o mapeamento dele.
 // Thread da interface; só a fila de cada entrada é escrita na thread do sistema MIDI.
+#include "midi/controle/BordaMidi.h"
 #include "midi/controle/EntradaMidi.h"
 #include "midi/controle/MapeamentoMidi.h"
 
@@ -19,8 +22,10 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
+class QPoint;
 class QTimer;
 class QWidget;
 
@@ -45,6 +50,15 @@ public:
     void carregarMapeamentos(const QJsonArray& mapeamentos);
     QJsonArray mapeamentosJson() const;
     void salvarConfiguracao() const;
+
+    // Liga ou desliga o aprendizado (o botão MIDI da barra de transporte); desarma
+    // e refaz as molduras nos dois casos.
+    void definirAprendizado(bool ativo);
+    // Apaga as molduras e, no aprendizado, dá uma a cada controle com "midiAcao".
+    void atualizarBordas();
+
+    // Instalado na aplicação: vê todo evento de todo objeto.
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
     // Estado lido pelo aprendizado e pelo diálogo de configuração.
     const std::vector<std::unique_ptr<EntradaMidi>>& entradas() const { return entradas_; }
@@ -76,6 +90,10 @@ private:
     QWidget* widgetDaAcao(const QString& acao);
     // Captura do aprendizado: a mensagem que chega com uma ação armada.
     void capturar(const MapeamentoMidi& candidato, bool pressao);
+    void armar(QWidget* controle, const QString& acao);
+    void abrirMenuExclusao(QWidget* controle, const QString& acao, const QPoint& posicaoGlobal);
+    void excluirMapeamento(const QString& acao);
+    void apagarBordas();
 
     std::vector<std::unique_ptr<EntradaMidi>> entradas_;   // da última varredura, na ordem dos números
     QMap<QString, QString> conhecidos_;                    // chave -> nome de todo dispositivo já visto
@@ -93,6 +111,8 @@ private:
     bool aprendizado_ = false;
     QString acaoArmada_;
     int tetoCaptura_ = 0;   // décimos de dB dados à captura de um volume
+    // Controle e moldura; qualquer um dos dois pode ser apagado por outro dono.
+    std::vector<std::pair<QPointer<QWidget>, QPointer<BordaMidi>>> bordas_;
 
     QTimer* timerVarredura_ = nullptr;
     // Muda a cada fechamento: um aviso ou uma drenagem de entradas já fechadas não age.

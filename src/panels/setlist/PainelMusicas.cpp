@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -576,16 +577,18 @@ void PainelMusicas::mostrarMenuAreaVazia(const QPoint& global)
 
 void PainelMusicas::definirBpmOriginal(int linha)
 {
-    QTableWidgetItem* musica = itemLinha(linha);
+    const QTableWidgetItem* musica = itemLinha(linha);
     if (!musica)
         return;
     const QTableWidgetItem* celulaBpm = m_tabela->item(linha, colunaBpm);
     const double proposto = RegrasMusicas::bpmOriginalProposto(PapeisLinhaMusica::lerBpmOriginal(musica),
                                                                celulaBpm ? celulaBpm->text() : QString());
     const std::optional<double> valor = m_interacao.pedirBpmOriginal(this, proposto);
+    if (!valor)
+        return;
     // O diálogo pode ter durado mais que a linha.
-    if (valor && (musica = itemLinha(linha)))
-        musica->setData(PapeisLinhaMusica::BpmOriginal, *valor);
+    if (QTableWidgetItem* atual = itemLinha(linha))
+        atual->setData(PapeisLinhaMusica::BpmOriginal, *valor);
 }
 
 void PainelMusicas::adicionarMenuRolagem(QMenu& menu, int linha)

@@ -12,6 +12,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTest>
@@ -161,6 +162,26 @@ private:
                                  vertical->moveSection(vertical->visualIndex(logica), para);
                          });
     }
+};
+
+// Anota a região de cada pintura do widget observado.
+class FiltroPintura : public QObject {
+public:
+    explicit FiltroPintura(QList<QRegion>* regioes)
+        : m_regioes(regioes)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Paint)
+            m_regioes->append(static_cast<QPaintEvent*>(evento)->region());
+        return false;
+    }
+
+private:
+    QList<QRegion>* m_regioes;
 };
 
 // Edita uma célula como o usuário: abre o editor, põe o texto (passando pelo

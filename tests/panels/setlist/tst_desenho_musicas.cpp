@@ -194,6 +194,7 @@ private slots:
     void marcaDaMusicaTocando();
     void numerosSeguemAOrdemVisual();
     void foraDeUmaTabelaNumeraPelaLinhaLogica();
+    void trocarDeLinhaRepintaALinhaInteira();
     void cabecalhoEntreOsBotoes_data();
     void cabecalhoEntreOsBotoes();
     void icones();
@@ -336,6 +337,36 @@ void TstDesenhoMusicas::foraDeUmaTabelaNumeraPelaLinhaLogica()
     for (const TextoPintado& t : gravarTextos(vista.viewport()).comecandoCom(QString()))
         nomes << t.texto;
     QCOMPARE(nomes, (QStringList{"3. M2", "1. M0", "2. M1"}));
+}
+
+void TstDesenhoMusicas::trocarDeLinhaRepintaALinhaInteira()
+{
+    PalcoSetList palco;
+    palco.definirMusicas({"A", "B", "C"});
+    QVERIFY(palco.mostrar());
+    TabelaMusicas* tabela = palco.tabela();
+    QCoreApplication::processEvents();
+    QList<QRegion> pintadas;
+    FiltroPintura filtro(&pintadas);
+    tabela->viewport()->installEventFilter(&filtro);
+    auto pintado = [&] {
+        QRegion uniao;
+        for (const QRegion& r : pintadas)
+            uniao += r;
+        pintadas.clear();
+        return uniao;
+    };
+
+    // O destaque cobre a linha inteira: a troca de linha repinta tudo.
+    tabela->setCurrentCell(2, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(pintado(), QRegion(tabela->viewport()->rect()));
+    // Outra célula da mesma linha não pede o viewport inteiro.
+    tabela->setCurrentCell(2, 3);
+    QCoreApplication::processEvents();
+    const QRegion mesmaLinha = pintado();
+    QVERIFY(!mesmaLinha.isEmpty());
+    QVERIFY(mesmaLinha != QRegion(tabela->viewport()->rect()));
 }
 
 void TstDesenhoMusicas::cabecalhoEntreOsBotoes_data()

@@ -10,7 +10,6 @@
 
 #include <QJsonObject>
 #include <QLabel>
-#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -28,26 +27,6 @@ QWidget* controlePorNomeOuDica(QWidget* raiz, const QString& chave)
             return filho;
     return nullptr;
 }
-
-// Anota a região de cada pintura do widget observado.
-class FiltroPintura : public QObject {
-public:
-    explicit FiltroPintura(QList<QRegion>* regioes)
-        : m_regioes(regioes)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* evento) override
-    {
-        if (evento->type() == QEvent::Paint)
-            m_regioes->append(static_cast<QPaintEvent*>(evento)->region());
-        return false;
-    }
-
-private:
-    QList<QRegion>* m_regioes;
-};
 
 QVariantAnimation* animacaoPulso(PainelMusicas* painel)
 {

@@ -11,6 +11,15 @@ namespace {
 
 constexpr double pixelsPorPasso = 8.0;
 
+// Outro botão passa adiante, para quem está embaixo.
+bool botaoEsquerdo(QMouseEvent* evento)
+{
+    if (evento->button() == Qt::LeftButton)
+        return true;
+    evento->ignore();
+    return false;
+}
+
 } // namespace
 
 KnobPitchAudio::KnobPitchAudio(QWidget* parent)
@@ -20,10 +29,8 @@ KnobPitchAudio::KnobPitchAudio(QWidget* parent)
 
 void KnobPitchAudio::mousePressEvent(QMouseEvent* evento)
 {
-    if (evento->button() != Qt::LeftButton) {
-        evento->ignore();
+    if (!botaoEsquerdo(evento))
         return;
-    }
     setFocus(Qt::MouseFocusReason);
     m_arrastando = true;
     m_ultimoY = evento->globalPosition().y();
@@ -34,10 +41,8 @@ void KnobPitchAudio::mousePressEvent(QMouseEvent* evento)
 
 void KnobPitchAudio::mouseReleaseEvent(QMouseEvent* evento)
 {
-    if (evento->button() != Qt::LeftButton) {
-        evento->ignore();
+    if (!botaoEsquerdo(evento))
         return;
-    }
     m_arrastando = false;
     setSliderDown(false);
     evento->accept();
@@ -45,10 +50,8 @@ void KnobPitchAudio::mouseReleaseEvent(QMouseEvent* evento)
 
 void KnobPitchAudio::mouseDoubleClickEvent(QMouseEvent* evento)
 {
-    if (evento->button() != Qt::LeftButton) {
-        evento->ignore();
+    if (!botaoEsquerdo(evento))
         return;
-    }
     m_arrastando = false;
     m_acumulado = 0.0;
     setSliderDown(false);

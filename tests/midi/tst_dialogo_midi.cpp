@@ -637,6 +637,13 @@ private slots:
         QVERIFY(!cena.controle->mapeamentos().contains(QStringLiteral("mixer/a/mute")));
         QCOMPARE(cena.lista->count(), 4);
         QCOMPARE(cena.lista->item(0)->text(), QStringLiteral("Baixo — Volume — CC 7 · canal 1 — máximo 2.3 dB"));
+
+        // Enter com um mapeamento selecionado fecha o diálogo e não exclui nada.
+        cena.lista->setCurrentRow(0);
+        cena.lista->setFocus();
+        QTest::keyClick(cena.lista, Qt::Key_Return);
+        QVERIFY(!cena.dialogo->isVisible());
+        QCOMPARE(cena.controle->mapeamentos().size(), 4);
     }
 
     // A pergunta de verdade (QInputDialog), respondida por um temporizador que antes

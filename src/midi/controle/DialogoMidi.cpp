@@ -86,9 +86,12 @@ DialogoMidi::DialogoMidi(ControleMidi& controle, SaidasMidi& saidas, QWidget* pa
     lista_ = new QListWidget(this);
     layout->addWidget(lista_, 2);
 
+    // Sem ser padrão do diálogo: um Enter não pode excluir o mapeamento selecionado.
     auto* botaoExcluir = new QPushButton(QStringLiteral("Excluir mapeamento selecionado"), this);
+    botaoExcluir->setAutoDefault(false);
     layout->addWidget(botaoExcluir);
     botaoMaximo_ = new QPushButton(QStringLiteral("Definir máximo do fader selecionado..."), this);
+    botaoMaximo_->setAutoDefault(false);
     botaoMaximo_->setEnabled(false);
     layout->addWidget(botaoMaximo_);
 

@@ -214,7 +214,7 @@ void DialogoMidi::preencher()
         if (ehVolume(it.key()))
             texto += QStringLiteral(" — máximo %1 dB").arg(QString::number(it->maximoDb / 10.0, 'f', 1));
         auto* item = new QListWidgetItem(texto, lista_);
-        item->setData(PapelEntradas, it.key());
+        item->setData(PapelAcao, it.key());
     }
     // Limpar a lista não avisa a troca do item corrente.
     atualizarBotaoMaximo();
@@ -223,7 +223,7 @@ void DialogoMidi::preencher()
 void DialogoMidi::atualizarBotaoMaximo()
 {
     const QListWidgetItem* item = lista_->currentItem();
-    botaoMaximo_->setEnabled(item && ehVolume(item->data(PapelEntradas).toString()));
+    botaoMaximo_->setEnabled(item && ehVolume(item->data(PapelAcao).toString()));
 }
 
 void DialogoMidi::aplicarCaixa(QTreeWidgetItem* item, int coluna)
@@ -304,7 +304,7 @@ void DialogoMidi::esquecerDispositivo(const QStringList& chaves, const QStringLi
 void DialogoMidi::excluirSelecionado()
 {
     if (const QListWidgetItem* item = lista_->currentItem())
-        controle_.excluirMapeamento(item->data(PapelEntradas).toString());
+        controle_.excluirMapeamento(item->data(PapelAcao).toString());
 }
 
 void DialogoMidi::definirMaximoSelecionado()
@@ -313,7 +313,7 @@ void DialogoMidi::definirMaximoSelecionado()
     if (!item)
         return;
     // A ação é lida antes da pergunta: com ela aberta, a lista pode ser refeita.
-    const QString acao = item->data(PapelEntradas).toString();
+    const QString acao = item->data(PapelAcao).toString();
     const auto mapeamento = controle_.mapeamentos().constFind(acao);
     if (!ehVolume(acao) || mapeamento == controle_.mapeamentos().cend())
         return;

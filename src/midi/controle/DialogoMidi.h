@@ -31,9 +31,10 @@ class DialogoMidi : public QDialog
 public:
     // Papéis do item da coluna 0 de cada linha e do item de cada mapeamento.
     enum Papel {
-        PapelEntradas = Qt::UserRole,   // chaves de entrada com esse nome (linha); ação (mapeamento)
+        PapelEntradas = Qt::UserRole,   // chaves de entrada com esse nome
         PapelSaidas,                    // ids de saída com esse nome
         PapelPresente,                  // algum deles achado pela última varredura
+        PapelAcao = Qt::UserRole,       // no item da lista: a ação do mapeamento
     };
 
     DialogoMidi(ControleMidi& controle, SaidasMidi& saidas, QWidget* pai);

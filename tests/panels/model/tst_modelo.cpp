@@ -9,6 +9,7 @@
 #include "panels/model/PapeisLinhaMusica.h"
 #include "panels/model/TipoTrack.h"
 
+#include <QBrush>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 #include <QTest>
@@ -44,6 +45,9 @@ private slots:
     void misturaDeCores();
     void misturarCorLimites_data();
     void misturarCorLimites();
+    void corTextoParaFundo_data();
+    void corTextoParaFundo();
+    void corDoPapel();
     void compassoInicial_data();
     void compassoInicial();
     void gravarCompassoInicial();
@@ -67,6 +71,8 @@ private slots:
     void volumeDeDecibeis();
     void arquivoVideo_data();
     void arquivoVideo();
+    void imagemStandby_data();
+    void imagemStandby();
     void arquivoCompativel_data();
     void arquivoCompativel();
 };
@@ -194,6 +200,33 @@ void TstModelo::misturarCorLimites()
     QFETCH(QColor, esperada);
     const QColor resultado = misturarCor(QColor(10, 20, 30, 40), QColor(200, 220, 240, 0), percentual);
     QCOMPARE(resultado.rgba(), esperada.rgba());
+}
+
+void TstModelo::corTextoParaFundo_data()
+{
+    QTest::addColumn<QColor>("fundo");
+    QTest::addColumn<QColor>("texto");
+    // Luminosidade HSL (máximo + mínimo) / 2: 127 ainda é escuro, 128 já é claro.
+    QTest::newRow("cinza 127") << QColor(127, 127, 127) << QColor(Qt::white);
+    QTest::newRow("cinza 128") << QColor(128, 128, 128) << QColor(Qt::black);
+    QTest::newRow("vermelho puro") << QColor(255, 0, 0) << QColor(Qt::black);
+    QTest::newRow("azul escuro") << QColor(0, 0, 200) << QColor(Qt::white);
+}
+
+void TstModelo::corTextoParaFundo()
+{
+    QFETCH(QColor, fundo);
+    QFETCH(QColor, texto);
+    QCOMPARE(::corTextoParaFundo(fundo), texto);
+}
+
+void TstModelo::corDoPapel()
+{
+    QCOMPARE(::corDoPapel(QColor(1, 2, 3)), QColor(1, 2, 3));
+    QCOMPARE(::corDoPapel(QBrush(QColor(4, 5, 6))), QColor(4, 5, 6));
+    QVERIFY(!::corDoPapel(QBrush()).isValid());
+    QVERIFY(!::corDoPapel(QVariant()).isValid());
+    QVERIFY(!::corDoPapel(QStringLiteral("#ffffff")).isValid());
 }
 
 void TstModelo::compassoInicial_data()
@@ -473,6 +506,29 @@ void TstModelo::arquivoVideo()
     QFETCH(QString, caminho);
     QFETCH(bool, video);
     QCOMPARE(ehArquivoVideo(caminho), video);
+}
+
+void TstModelo::imagemStandby_data()
+{
+    QTest::addColumn<QString>("arquivo");
+    QTest::addColumn<bool>("imagem");
+    QTest::newRow("png") << "/palco/logo.png" << true;
+    QTest::newRow("JPG") << "capa.JPG" << true;
+    QTest::newRow("jpeg") << "capa.jpeg" << true;
+    QTest::newRow("Bmp") << "capa.Bmp" << true;
+    QTest::newRow("webp") << "capa.webp" << true;
+    QTest::newRow("video") << "espera.mp4" << false;
+    QTest::newRow("gif") << "espera.gif" << false;
+    QTest::newRow("sem sufixo") << "/palco/png" << false;
+    QTest::newRow("pasta com ponto") << "/capas.png/espera" << false;
+    QTest::newRow("vazio") << "" << false;
+}
+
+void TstModelo::imagemStandby()
+{
+    QFETCH(QString, arquivo);
+    QFETCH(bool, imagem);
+    QCOMPARE(ehImagemStandby(arquivo), imagem);
 }
 
 void TstModelo::arquivoCompativel_data()

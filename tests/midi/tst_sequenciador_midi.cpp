@@ -106,6 +106,16 @@ class TstSequenciadorMidi : public QObject
         return m;
     }
 
+    // Dois turnos a 120 BPM (1,92 pulsos por ms), em 0 e 16 ms do relógio de teste: a
+    // velocidade fica medida e a estimativa entre turnos começa.
+    static void doisTurnosA120(SequenciadorMidi& s, std::atomic<qint64>& ns)
+    {
+        ns = 0;
+        s.tocarAte(0.0, false);
+        ns = 16'000'000;
+        s.tocarAte(30.72, false);
+    }
+
     static void executar(SequenciadorMidi& s, const QList<Passo>& passos)
     {
         for (const Passo& p : passos) {
@@ -429,12 +439,10 @@ private slots:
 
     void estimativaEntreTurnos()
     {
-        // 120 BPM: 1,92 pulsos por ms. Turnos em 0 e 16 ms; a nota em 40 pulsos cai em 20,83 ms.
+        // A nota em 40 pulsos cai em 20,83 ms.
         std::atomic<qint64> ns{0};
         SequenciadorMidi s({track(0, {nota(40, 20, 60), nota(100, 20, 61)})}, nullptr, [&ns] { return ns.load(); });
-        s.tocarAte(0.0, false);
-        ns = 16'000'000;
-        s.tocarAte(30.72, false);
+        doisTurnosA120(s, ns);
         QVERIFY(notas(*dispositivo0).isEmpty());
         // Sem turno novo: no relógio de 20 ms ainda não é hora; em 21 ms, é.
         ns = 20'000'000;
@@ -456,9 +464,7 @@ private slots:
     {
         std::atomic<qint64> ns{0};
         SequenciadorMidi s({track(0, {nota(40, 20, 60), nota(1000, 500, 61)})}, nullptr, [&ns] { return ns.load(); });
-        s.tocarAte(0.0, false);
-        ns = 16'000'000;
-        s.tocarAte(30.72, false);
+        doisTurnosA120(s, ns);
         s.saltoAgendado();
         ns = 30'000'000;
         QTest::qWait(20);
@@ -505,8 +511,7 @@ private slots:
         s.definirAntecipacao(10'000'000);
         s.tocarAte(0.0, false);
         QVERIFY(notas(*dispositivo0).isEmpty());   // sem velocidade medida, nada adiante
-        ns = 16'000'000;
-        s.tocarAte(30.72, false);
+        doisTurnosA120(s, ns);
         QCOMPARE(notas(*dispositivo0), QList{on(60)});
         ns = 21'000'000;
         QTest::qWait(15);

@@ -1,6 +1,7 @@
 // Alvo do libFuzzer para a leitura de um arquivo de projeto sem janela: os bytes
-// viram o texto JSON (contêiner cifrado ou texto puro) e são interpretados. Procura
-// quedas, leituras fora do buffer e falhas que deixam texto na saída.
+// viram o texto JSON (contêiner cifrado ou texto puro), que é interpretado e
+// conferido como documento de projeto com as duas tabelas. Procura quedas,
+// leituras fora do buffer e falhas sem motivo ou que deixam texto na saída.
 //
 // Fora da compilação normal. Com clang-14 e libclang-rt-14-dev instalados
 // (apt-get install clang-14 libclang-rt-14-dev):
@@ -10,10 +11,12 @@
 //   mkdir -p /tmp/corpus && XDG_CONFIG_HOME=$(mktemp -d) build-fuzz/bench/fuzz_leitura_projeto \
 //         -max_total_time=600 -max_len=4096 /tmp/corpus
 // O XDG_CONFIG_HOME novo faz valer o material de chave de fábrica.
+#include "project/DocumentoProjeto.h"
 #include "project/ProjetoCifrado.h"
 
 #include <QByteArray>
-#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
             std::abort();
         return 0;
     }
-    QJsonParseError erro{};
-    QJsonDocument::fromJson(json, &erro);
+    QJsonObject documento;
+    QString erro;
+    if (interpretarDocumentoProjeto(json, documento, erro) ? documento.isEmpty() || !erro.isEmpty()
+                                                           : erro.isEmpty() || !documento.isEmpty())
+        std::abort();
     return 0;
 }

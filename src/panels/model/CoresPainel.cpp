@@ -1,5 +1,8 @@
 #include "panels/model/CoresPainel.h"
 
+#include <QBrush>
+#include <QVariant>
+
 namespace {
 
 QColor opaca(const QColor& cor)
@@ -43,4 +46,20 @@ QColor clarearCor20(const QColor& cor)
 QColor clarearCor40(const QColor& cor)
 {
     return misturarCor(cor, corBrancaPainel(), 40.0);
+}
+
+QColor corTextoParaFundo(const QColor& fundo)
+{
+    return fundo.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QColor corDoPapel(const QVariant& valor)
+{
+    if (valor.metaType() == QMetaType::fromType<QBrush>()) {
+        const QBrush pincel = valor.value<QBrush>();
+        return pincel.style() == Qt::NoBrush ? QColor() : pincel.color();
+    }
+    if (valor.metaType() == QMetaType::fromType<QColor>())
+        return valor.value<QColor>();
+    return QColor();
 }

@@ -9,6 +9,7 @@
 #include "panels/model/PapeisLinhaMusica.h"
 #include "panels/model/TipoTrack.h"
 
+#include <QBrush>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 #include <QTest>
@@ -44,6 +45,9 @@ private slots:
     void misturaDeCores();
     void misturarCorLimites_data();
     void misturarCorLimites();
+    void corTextoParaFundo_data();
+    void corTextoParaFundo();
+    void corDoPapel();
     void compassoInicial_data();
     void compassoInicial();
     void gravarCompassoInicial();
@@ -194,6 +198,33 @@ void TstModelo::misturarCorLimites()
     QFETCH(QColor, esperada);
     const QColor resultado = misturarCor(QColor(10, 20, 30, 40), QColor(200, 220, 240, 0), percentual);
     QCOMPARE(resultado.rgba(), esperada.rgba());
+}
+
+void TstModelo::corTextoParaFundo_data()
+{
+    QTest::addColumn<QColor>("fundo");
+    QTest::addColumn<QColor>("texto");
+    // Luminosidade HSL (máximo + mínimo) / 2: 127 ainda é escuro, 128 já é claro.
+    QTest::newRow("cinza 127") << QColor(127, 127, 127) << QColor(Qt::white);
+    QTest::newRow("cinza 128") << QColor(128, 128, 128) << QColor(Qt::black);
+    QTest::newRow("vermelho puro") << QColor(255, 0, 0) << QColor(Qt::black);
+    QTest::newRow("azul escuro") << QColor(0, 0, 200) << QColor(Qt::white);
+}
+
+void TstModelo::corTextoParaFundo()
+{
+    QFETCH(QColor, fundo);
+    QFETCH(QColor, texto);
+    QCOMPARE(::corTextoParaFundo(fundo), texto);
+}
+
+void TstModelo::corDoPapel()
+{
+    QCOMPARE(::corDoPapel(QColor(1, 2, 3)), QColor(1, 2, 3));
+    QCOMPARE(::corDoPapel(QBrush(QColor(4, 5, 6))), QColor(4, 5, 6));
+    QVERIFY(!::corDoPapel(QBrush()).isValid());
+    QVERIFY(!::corDoPapel(QVariant()).isValid());
+    QVERIFY(!::corDoPapel(QStringLiteral("#ffffff")).isValid());
 }
 
 void TstModelo::compassoInicial_data()

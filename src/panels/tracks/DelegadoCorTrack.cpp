@@ -1,0 +1,6 @@
+#include "panels/tracks/DelegadoCorTrack.h"
+
+DelegadoCorTrack::DelegadoCorTrack(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+}

@@ -71,6 +71,8 @@ private slots:
     void volumeDeDecibeis();
     void arquivoVideo_data();
     void arquivoVideo();
+    void imagemStandby_data();
+    void imagemStandby();
     void arquivoCompativel_data();
     void arquivoCompativel();
 };
@@ -504,6 +506,29 @@ void TstModelo::arquivoVideo()
     QFETCH(QString, caminho);
     QFETCH(bool, video);
     QCOMPARE(ehArquivoVideo(caminho), video);
+}
+
+void TstModelo::imagemStandby_data()
+{
+    QTest::addColumn<QString>("arquivo");
+    QTest::addColumn<bool>("imagem");
+    QTest::newRow("png") << "/palco/logo.png" << true;
+    QTest::newRow("JPG") << "capa.JPG" << true;
+    QTest::newRow("jpeg") << "capa.jpeg" << true;
+    QTest::newRow("Bmp") << "capa.Bmp" << true;
+    QTest::newRow("webp") << "capa.webp" << true;
+    QTest::newRow("video") << "espera.mp4" << false;
+    QTest::newRow("gif") << "espera.gif" << false;
+    QTest::newRow("sem sufixo") << "/palco/png" << false;
+    QTest::newRow("pasta com ponto") << "/capas.png/espera" << false;
+    QTest::newRow("vazio") << "" << false;
+}
+
+void TstModelo::imagemStandby()
+{
+    QFETCH(QString, arquivo);
+    QFETCH(bool, imagem);
+    QCOMPARE(ehImagemStandby(arquivo), imagem);
 }
 
 void TstModelo::arquivoCompativel_data()

@@ -351,9 +351,17 @@ private slots:
 
     // O grid recusa o preenchimento depois que o set list já foi trocado (aqui um
     // grid com o nome do set list, cujas regras não aceitam 8 colunas): o set list
-    // anterior volta e a janela fica inteira como estava.
-    void setListVoltaQuandoOGridRecusa()
+    // anterior volta e a janela fica inteira como estava. Um set list anterior que
+    // não se deixa restaurar (5 colunas) deixa a janela misturada, e quem chama sabe.
+    void gridRecusaDepoisDoSetList_data()
     {
+        QTest::addColumn<bool>("restauravel");
+        QTest::newRow("set list com linha movida volta") << true;
+        QTest::newRow("set list de 5 colunas não volta") << false;
+    }
+    void gridRecusaDepoisDoSetList()
+    {
+        QFETCH(bool, restauravel);
         JanelaProjeto origem;
         origem.preencher(4, 1);
         const QString arquivo = caminho(QStringLiteral("recusa-grid.cvdl"));
@@ -361,33 +369,19 @@ private slots:
 
         JanelaProjeto janela;
         janela.preencher(2, 1);
-        janela.musicas()->verticalHeader()->moveSection(1, 0);
+        if (restauravel)
+            janela.musicas()->verticalHeader()->moveSection(1, 0);
+        else
+            janela.musicas()->setColumnCount(5);
         janela.tracks->setObjectName(TabelaProjeto::nomeMusicas);
         const QJsonObject antes = janela.estado();
         const Carga carga = carregar(janela, arquivo);
         QVERIFY(!carga.ok);
         QCOMPARE(carga.erro, QString());
-        QVERIFY(!carga.misturado);
+        QCOMPARE(carga.misturado, !restauravel);
         QCOMPARE(carga.progresso, progressoCompleto.mid(0, 4));
-        QCOMPARE(janela.estado(), antes);
-    }
-
-    // Um set list anterior que não se deixa restaurar (5 colunas): quem chama sabe
-    // que a janela ficou misturada.
-    void setListQueNaoVoltaEAvisado()
-    {
-        JanelaProjeto origem;
-        origem.preencher(2, 1);
-        const QString arquivo = caminho(QStringLiteral("misturado.cvdl"));
-        QVERIFY(gravarArquivoProjeto(arquivo, origem.musicas(), origem.tracks, origem.mixer));
-
-        JanelaProjeto janela;
-        janela.preencher(2, 1);
-        janela.musicas()->setColumnCount(5);
-        janela.tracks->setObjectName(TabelaProjeto::nomeMusicas);
-        const Carga carga = carregar(janela, arquivo);
-        QVERIFY(!carga.ok);
-        QVERIFY(carga.misturado);
+        if (restauravel)
+            QCOMPARE(janela.estado(), antes);
     }
 
     // Um documento que a leitura recusaria não é gravado, e o arquivo anterior fica.

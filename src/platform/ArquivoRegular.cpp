@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +14,7 @@ LeituraArquivo lerArquivoRegular(const QString& caminho, qint64 limite, QByteArr
     // O_NONBLOCK: a abertura de um FIFO sem escritor volta na hora em vez de esperar.
     const int descritor = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descritor < 0) {
-        erro = QString::fromLocal8Bit(std::strerror(errno));
+        erro = qt_error_string(errno);
         return LeituraArquivo::FalhaAbertura;
     }
     struct stat info {};

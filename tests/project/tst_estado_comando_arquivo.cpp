@@ -1,8 +1,10 @@
 // Um comando de arquivo por vez: a vez recusada enquanto outra existe, a vez
 // movida, o caminho entregue no meio guardado (só o mais novo) e aberto uma vez
 // pelo laço de eventos quando o comando termina, e nada aberto quando o contexto
-// some ou a abertura é descartada.
+// some ou a abertura é descartada; a guarda de "configurando" que devolve o valor
+// de antes.
 #include "project/EstadoComandoArquivo.h"
+#include "project/GuardaConfigurando.h"
 
 #include <QObject>
 #include <QTest>
@@ -84,6 +86,33 @@ private slots:
         contexto.reset();
         QTest::qWait(20);
         QCOMPARE(aberturas, 0);
+    }
+
+    void guardaConfigurando_data()
+    {
+        QTest::addColumn<QVariant>("anterior");
+        QTest::newRow("sem a propriedade") << QVariant();
+        QTest::newRow("falsa") << QVariant(false);
+        // Uma guarda dentro de outra (ou do diálogo MIDI) não desliga a de fora.
+        QTest::newRow("já marcada") << QVariant(true);
+    }
+    void guardaConfigurando()
+    {
+        QFETCH(QVariant, anterior);
+        QObject controle;
+        controle.setProperty("configurando", anterior);
+        {
+            GuardaConfigurando guarda(&controle);
+            QCOMPARE(controle.property("configurando"), QVariant(true));
+        }
+        QCOMPARE(controle.property("configurando"), anterior);
+        QCOMPARE(controle.dynamicPropertyNames().contains("configurando"), anterior.isValid());
+
+        // Sem controle, ou com ele apagado no meio, nada quebra.
+        GuardaConfigurando semControle(nullptr);
+        auto apagado = std::make_unique<QObject>();
+        GuardaConfigurando guarda(apagado.get());
+        apagado.reset();
     }
 };
 

@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QVariant>
 
+#include <cmath>
+
 namespace {
 
 QColor opaca(const QColor& cor)
@@ -10,6 +12,11 @@ QColor opaca(const QColor& cor)
     QColor rgb = cor.toRgb();
     rgb.setAlpha(255);
     return rgb;
+}
+
+double canalLinear(double v)
+{
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
 }
 
 int misturarCanal(int a, int b, double t)
@@ -51,6 +58,22 @@ QColor clarearCor40(const QColor& cor)
 QColor corTextoParaFundo(const QColor& fundo)
 {
     return fundo.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+double luminanciaRelativa(const QColor& cor)
+{
+    const QColor rgb = cor.toRgb();
+    return 0.2126 * canalLinear(rgb.redF()) + 0.7152 * canalLinear(rgb.greenF()) + 0.0722 * canalLinear(rgb.blueF());
+}
+
+QColor corTextoCabecalhoTrack(const QColor& preenchimento)
+{
+    static const QColor claro(QStringLiteral("#eeeeee"));
+    static const QColor escuro(QStringLiteral("#202329"));
+    const double fundo = luminanciaRelativa(preenchimento) + 0.05;
+    const double contrasteClaro = (luminanciaRelativa(claro) + 0.05) / fundo;
+    const double contrasteEscuro = fundo / (luminanciaRelativa(escuro) + 0.05);
+    return contrasteClaro > contrasteEscuro ? claro : escuro;
 }
 
 QColor corDoPapel(const QVariant& valor)

@@ -63,7 +63,9 @@ QColor corTextoParaFundo(const QColor& fundo)
 double luminanciaRelativa(const QColor& cor)
 {
     const QColor rgb = cor.toRgb();
-    return 0.2126 * canalLinear(rgb.redF()) + 0.7152 * canalLinear(rgb.greenF()) + 0.0722 * canalLinear(rgb.blueF());
+    // Pelos canais de 8 bits: redF() é float e perderia precisão no limiar.
+    return 0.2126 * canalLinear(rgb.red() / 255.0) + 0.7152 * canalLinear(rgb.green() / 255.0)
+        + 0.0722 * canalLinear(rgb.blue() / 255.0);
 }
 
 QColor corTextoCabecalhoTrack(const QColor& preenchimento)

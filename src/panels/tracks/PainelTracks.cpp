@@ -527,6 +527,9 @@ void PainelTracks::limparSelecaoForaTabela(QObject* observado, QMouseEvent*)
 
 bool PainelTracks::eventFilter(QObject* observado, QEvent* evento)
 {
+    if (evento->type() == QEvent::FocusOut && observado->property("colunaRenomeada").isValid())
+        if (auto* editor = qobject_cast<QLineEdit*>(observado))
+            concluirNomeTrack(editor);
     if (observado != m_tabela->viewport())
         return QWidget::eventFilter(observado, evento);
     switch (evento->type()) {
@@ -1069,22 +1072,28 @@ void PainelTracks::editarNomeTrack(int coluna)
     if (coluna < 0 || coluna >= m_tabela->columnCount() || !m_tabela->horizontalHeaderItem(coluna))
         return;
     auto* editor = new QLineEdit(m_tabela->horizontalHeaderItem(coluna)->text(), m_cabecalho);
+    editor->setProperty("colunaRenomeada", coluna);
     editor->selectAll();
     editor->setGeometry(m_cabecalho->sectionViewportPosition(coluna), 0, m_cabecalho->sectionSize(coluna),
                         m_cabecalho->height());
+    // A perda do foco sem mudança no texto não emite editingFinished: o filtro a vê.
+    editor->installEventFilter(this);
+    connect(editor, &QLineEdit::editingFinished, this, [this, editor] { concluirNomeTrack(editor); });
     editor->show();
     editor->setFocus();
-    // Return e a perda do foco terminam a edição; só a primeira conta.
-    connect(editor, &QLineEdit::editingFinished, this, [this, editor, coluna] {
-        if (editor->property("concluido").toBool())
-            return;
-        editor->setProperty("concluido", true);
-        editor->deleteLater();
-        const QString nome = editor->text().trimmed();
-        QTableWidgetItem* cabecalho =
-            coluna < m_tabela->columnCount() ? m_tabela->horizontalHeaderItem(coluna) : nullptr;
-        if (nome.isEmpty() || !cabecalho)
-            return;
-        cabecalho->setText(ehTrackGrupo(cabecalho) ? nomeGrupoUnico(m_tabela, nome, coluna) : nome);
-    });
+}
+
+void PainelTracks::concluirNomeTrack(QLineEdit* editor)
+{
+    // Return e a perda do foco que vem depois dele: só a primeira conta.
+    if (editor->property("concluido").toBool())
+        return;
+    editor->setProperty("concluido", true);
+    editor->deleteLater();
+    const int coluna = editor->property("colunaRenomeada").toInt();
+    const QString nome = editor->text().trimmed();
+    QTableWidgetItem* cabecalho = coluna < m_tabela->columnCount() ? m_tabela->horizontalHeaderItem(coluna) : nullptr;
+    if (nome.isEmpty() || !cabecalho)
+        return;
+    cabecalho->setText(ehTrackGrupo(cabecalho) ? nomeGrupoUnico(m_tabela, nome, coluna) : nome);
 }

@@ -20,6 +20,7 @@ class FiltroCliqueForaCabecalho;
 class PainelMixers;
 class QAction;
 class QDropEvent;
+class QLineEdit;
 class QMenu;
 class QMouseEvent;
 class QWheelEvent;
@@ -116,6 +117,7 @@ private:
     void escolherStandby(int coluna);
     void preencherColunaVazia(int coluna);
     void tornarAtual(int linha, int coluna);
+    void concluirNomeTrack(QLineEdit* editor);
 
     TabelaTracks* m_tabela = nullptr;
     DelegadoCabecalhoTrack* m_cabecalho = nullptr;

@@ -533,7 +533,11 @@ void ColunaMixerTrack::preencherSaidasMidi(const QString& rota, const QString& n
 void ColunaMixerTrack::definirRotaGrupo(const QString& idGrupo, const QString& nomeGrupo)
 {
     const QString nova = idGrupo.isEmpty() ? QString() : prefixoGrupo + idGrupo;
-    if (nova == m_rotaGrupo && nomeGrupo == m_nomeGrupo)
+    // Uma rota restaurada para um grupo que não é o do canal (o grupo foi
+    // excluído) deixaria a track muda: também com o grupo igual ela é refeita.
+    const bool rotaDeOutroGrupo = !m_midi && !m_semAudio && !ehGrupo() && rota().startsWith(prefixoGrupo)
+        && rota() != nova;
+    if (nova == m_rotaGrupo && nomeGrupo == m_nomeGrupo && !rotaDeOutroGrupo)
         return;
     m_rotaGrupo = nova;
     m_nomeGrupo = nomeGrupo;

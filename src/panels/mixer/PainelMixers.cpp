@@ -265,7 +265,8 @@ void PainelMixers::iniciarMovimentoVinculado(MovimentoVinculado& movimento, cons
     // MIDI, partitura, vídeo e CUE nunca andam junto, mesmo selecionados.
     for (int outra : selecionadas) {
         const ColunaMixerTrack* canal = this->coluna(outra);
-        const QTableWidgetItem* cabecalho = outra < m_tabela->columnCount() ? m_tabela->horizontalHeaderItem(outra) : nullptr;
+        const QTableWidgetItem* cabecalho =
+            outra < m_tabela->columnCount() ? m_tabela->horizontalHeaderItem(outra) : nullptr;
         if (!canal || !(ehTrackAudio(cabecalho) || ehTrackGrupo(cabecalho)))
             continue;
         if (const auto* controle = canal->findChild<QSlider*>(nome))

@@ -962,8 +962,8 @@ void PainelTracks::alterarCorTracks(int coluna, const QList<int>& colunas)
         ehTrackGrupo(cabecalho) ? coluna : colunaDoGrupo(m_tabela, PapeisCabecalhoTrack::lerGrupoPai(cabecalho));
     QTableWidgetItem* alvo = m_tabela->horizontalHeaderItem(grupo >= 0 ? grupo : coluna);
     const QColor atual = alvo ? corDoPapel(alvo->data(Qt::BackgroundRole)) : QColor();
-    const QColor cor = m_dialogos.escolherCor(this, atual.isValid() ? atual : QColor(QStringLiteral("#353535")),
-                                              grupo >= 0 ? QStringLiteral("Cor do grupo") : QStringLiteral("Cor da Track"));
+    const QString titulo = grupo >= 0 ? QStringLiteral("Cor do grupo") : QStringLiteral("Cor da Track");
+    const QColor cor = m_dialogos.escolherCor(this, atual.isValid() ? atual : QColor(QStringLiteral("#353535")), titulo);
     if (!cor.isValid())
         return;
     const QColor texto = corTextoParaFundo(cor);
@@ -1049,7 +1049,8 @@ void PainelTracks::duplicarTrack(int coluna)
     }
 
     m_tabela->insertColumn(nova);
-    QTableWidgetItem* cabecalho = origem ? origem->clone() : new QTableWidgetItem(QStringLiteral("Track %1").arg(coluna + 1));
+    QTableWidgetItem* cabecalho =
+        origem ? origem->clone() : new QTableWidgetItem(QStringLiteral("Track %1").arg(coluna + 1));
     cabecalho->setText(cabecalho->text() + QStringLiteral(" (cópia)"));
     m_tabela->setHorizontalHeaderItem(nova, cabecalho);
     m_tabela->setColumnWidth(nova, m_tabela->columnWidth(coluna));

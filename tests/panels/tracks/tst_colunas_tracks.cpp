@@ -213,15 +213,23 @@ void TstColunasTracks::adicionarTrack_data()
     // Cinco colunas: os nomes numerados saem de "%1" com 6.
     QTest::newRow("áudio à direita de uma solta, sem herdar a cor")
         << 0 << QStringLiteral("audio") << false << 1 << QStringLiteral("Track 6") << QStringLiteral("") << QColor();
-    QTest::newRow("MIDI") << 3 << QStringLiteral("midi") << false << 4 << QStringLiteral("MIDI 6") << QStringLiteral("") << QColor();
-    QTest::newRow("CUE no fim") << 4 << QStringLiteral("cue") << false << 5 << QStringLiteral("CUE") << QStringLiteral("") << QColor();
-    QTest::newRow("partitura sem referência") << -1 << QStringLiteral("partitura") << false << 5 << QStringLiteral("Partitura") << QStringLiteral("") << QColor();
-    QTest::newRow("vídeo") << 0 << QStringLiteral("video") << false << 1 << QStringLiteral("Video") << QStringLiteral("") << QColor();
-    QTest::newRow("referência inválida vai para o fim") << 99 << QStringLiteral("audio") << false << 5 << QStringLiteral("Track 6") << QStringLiteral("") << QColor();
+    QTest::newRow("MIDI")
+        << 3 << QStringLiteral("midi") << false << 4 << QStringLiteral("MIDI 6") << QStringLiteral("") << QColor();
+    QTest::newRow("CUE no fim")
+        << 4 << QStringLiteral("cue") << false << 5 << QStringLiteral("CUE") << QStringLiteral("") << QColor();
+    QTest::newRow("partitura sem referência")
+        << -1 << QStringLiteral("partitura") << false << 5 << QStringLiteral("Partitura") << QStringLiteral("")
+        << QColor();
+    QTest::newRow("vídeo")
+        << 0 << QStringLiteral("video") << false << 1 << QStringLiteral("Video") << QStringLiteral("") << QColor();
+    QTest::newRow("referência inválida vai para o fim")
+        << 99 << QStringLiteral("audio") << false << 5 << QStringLiteral("Track 6") << QStringLiteral("") << QColor();
     QTest::newRow("membro: entra no grupo com a cor dele")
-        << 2 << QStringLiteral("audio") << false << 3 << QStringLiteral("Track 6") << QStringLiteral("g1") << QColor("#204080");
+        << 2 << QStringLiteral("audio") << false << 3 << QStringLiteral("Track 6") << QStringLiteral("g1")
+        << QColor("#204080");
     QTest::newRow("grupo recolhido abre e recebe o membro")
-        << 1 << QStringLiteral("audio") << true << 2 << QStringLiteral("Track 6") << QStringLiteral("g1") << QColor("#204080");
+        << 1 << QStringLiteral("audio") << true << 2 << QStringLiteral("Track 6") << QStringLiteral("g1")
+        << QColor("#204080");
 }
 
 void TstColunasTracks::adicionarTrack()
@@ -608,7 +616,8 @@ void TstColunasTracks::formantesSoNoAudio()
 
 void TstColunasTracks::naoTranspor()
 {
-    j->montarColunas({cabecalhoTrack("Voz", "audio"), cabecalhoTrack("Coro", "audio"), cabecalhoTrack("Baixo", "audio")});
+    j->montarColunas(
+        {cabecalhoTrack("Voz", "audio"), cabecalhoTrack("Coro", "audio"), cabecalhoTrack("Baixo", "audio")});
     j->grid->horizontalHeaderItem(1)->setData(PapeisCabecalhoTrack::Transpor, false);
     j->grid->horizontalHeaderItem(2)->setData(PapeisCabecalhoTrack::Transpor, QVariant());
     QVERIFY(menuDe(1).contains(QStringLiteral("Não Transpor [x]")));

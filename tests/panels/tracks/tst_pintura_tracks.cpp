@@ -147,17 +147,25 @@ void TstPinturaTracks::celulas_data()
     QTest::addColumn<QColor>("preenchimento");
     QTest::addColumn<QColor>("texto");
     const QColor base(1, 2, 3);
-    QTest::newRow("preto clareado, texto branco") << QStringLiteral("fundo #000000") << false << QColor("#666666") << QColor(Qt::white);
-    QTest::newRow("branco, texto escuro") << QStringLiteral("fundo #ffffff") << false << QColor(Qt::white) << textoEscuro;
+    QTest::newRow("preto clareado, texto branco")
+        << QStringLiteral("fundo #000000") << false << QColor("#666666") << QColor(Qt::white);
+    QTest::newRow("branco, texto escuro")
+        << QStringLiteral("fundo #ffffff") << false << QColor(Qt::white) << textoEscuro;
     QTest::newRow("sem cores: Base e Text") << QStringLiteral("sem cor") << false << base << QColor(200, 201, 202);
-    QTest::newRow("sem fundo, texto próprio") << QStringLiteral("texto próprio") << false << base << QColor(10, 200, 10);
+    QTest::newRow("sem fundo, texto próprio")
+        << QStringLiteral("texto próprio") << false << base << QColor(10, 200, 10);
     QTest::newRow("selecionada") << QStringLiteral("fundo #000000") << true << destaque << textoEscuro;
     QTest::newRow("alvo de arraste") << QStringLiteral("arraste") << false << destaque << textoEscuro;
-    QTest::newRow("ausente, pulso 0") << QStringLiteral("ausente 0") << false << QColor(120, 30, 35) << QColor(Qt::white);
-    QTest::newRow("ausente, pulso 1") << QStringLiteral("ausente 1") << false << QColor(240, 30, 35) << QColor(Qt::white);
-    QTest::newRow("ausente e selecionada pulsa") << QStringLiteral("ausente 0.5") << true << QColor(180, 30, 35) << QColor(Qt::white);
-    QTest::newRow("ausente de outro caminho") << QStringLiteral("ausente antigo") << false << QColor("#666666") << QColor(Qt::white);
-    QTest::newRow("sem pulso ainda") << QStringLiteral("ausente sem pulso") << false << QColor(120, 30, 35) << QColor(Qt::white);
+    QTest::newRow("ausente, pulso 0")
+        << QStringLiteral("ausente 0") << false << QColor(120, 30, 35) << QColor(Qt::white);
+    QTest::newRow("ausente, pulso 1")
+        << QStringLiteral("ausente 1") << false << QColor(240, 30, 35) << QColor(Qt::white);
+    QTest::newRow("ausente e selecionada pulsa")
+        << QStringLiteral("ausente 0.5") << true << QColor(180, 30, 35) << QColor(Qt::white);
+    QTest::newRow("ausente de outro caminho")
+        << QStringLiteral("ausente antigo") << false << QColor("#666666") << QColor(Qt::white);
+    QTest::newRow("sem pulso ainda")
+        << QStringLiteral("ausente sem pulso") << false << QColor(120, 30, 35) << QColor(Qt::white);
 }
 
 void TstPinturaTracks::celulas()
@@ -179,7 +187,8 @@ void TstPinturaTracks::celulas()
     if (caso.startsWith(QLatin1String("ausente"))) {
         item->setBackground(QColor("#000000"));
         const bool antigo = caso == QLatin1String("ausente antigo");
-        item->setData(PapeisClipe::ArquivoAusente, antigo ? QStringLiteral("/m/outro.wav") : QStringLiteral("/m/MMMMMMMM.wav"));
+        item->setData(PapeisClipe::ArquivoAusente,
+                      antigo ? QStringLiteral("/m/outro.wav") : QStringLiteral("/m/MMMMMMMM.wav"));
         if (caso != QLatin1String("ausente sem pulso") && !antigo)
             j.grid->setProperty("pulsoArquivoAusente", caso.section(QLatin1Char(' '), 1).toDouble());
     }
@@ -214,7 +223,8 @@ void TstPinturaTracks::celulaDeGrupo_data()
     QTest::addColumn<QColor>("corGrupo");
     QTest::addColumn<QString>("clipeDoMembro");
     QTest::addColumn<QColor>("preenchimento");
-    QTest::newRow("membro com áudio") << QColor("#204080") << QStringLiteral("audio") << clarearCor40(QColor("#204080"));
+    QTest::newRow("membro com áudio")
+        << QColor("#204080") << QStringLiteral("audio") << clarearCor40(QColor("#204080"));
     QTest::newRow("membro com CUE") << QColor("#204080") << QStringLiteral("cue") << clarearCor40(QColor("#204080"));
     QTest::newRow("membro com notas") << QColor("#204080") << QStringLiteral("midi") << clarearCor40(QColor("#204080"));
     QTest::newRow("grupo sem cor") << QColor() << QStringLiteral("audio") << QColor("#a0a0a0");

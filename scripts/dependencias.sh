@@ -11,6 +11,8 @@ PACOTES=(
   libqt6svg6 qt6-translations-l10n qt6-qpa-plugins libgl-dev
   # leitura das imagens de standby em webp
   qt6-image-formats-plugins
+  # fonte com os glifos ▶, − e ∞ do set list e dos canais (sem ela saem caixas)
+  fonts-dejavu-core
   # glifo do botão de maximizar da barra superior (U+1F5D6), que o DejaVu não tem
   fonts-symbola
   # decodificação de áudio do Qt Multimedia (GStreamer)

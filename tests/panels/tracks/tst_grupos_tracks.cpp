@@ -291,6 +291,15 @@ void TstGruposTracks::agruparSelecionadas()
     // O MIDI é membro mas segue para a sua saída MIDI.
     QVERIFY(!mixer->rotaTrack(5).startsWith(QLatin1String("grupo:")));
 
+    // A rota para o barramento do grupo sobrevive à reconstrução dos canais e ao recolher.
+    j.grid->insertColumn(j.grid->columnCount());
+    QCoreApplication::processEvents();
+    j.painel->cabecalho()->aoAlternarRecolhido(6);
+    j.painel->cabecalho()->aoAlternarRecolhido(6);
+    QCOMPARE(mixer->rotaTrack(2), QStringLiteral("grupo:") + id(j.grid, 6));
+    j.grid->removeColumn(j.grid->columnCount() - 1);
+    QCoreApplication::processEvents();
+
     // Um segundo grupo tem nome próprio.
     j.painel->agruparTracksSelecionadas({3});
     QCoreApplication::processEvents();

@@ -85,24 +85,6 @@ Estado estado(const ColunaMixerTrack* canal)
     return {canal->id(), canal->volume(), canal->pan(), canal->mute(), canal->rota()};
 }
 
-QList<int> ordemVisual(const QTableWidget* grid)
-{
-    QList<int> ordem;
-    for (int visual = 0; visual < grid->columnCount(); ++visual)
-        ordem << grid->horizontalHeader()->logicalIndex(visual);
-    return ordem;
-}
-
-QColor fundo(const QTableWidgetItem* item)
-{
-    return corDoPapel(item->data(Qt::BackgroundRole));
-}
-
-QColor texto(const QTableWidgetItem* item)
-{
-    return corDoPapel(item->data(Qt::ForegroundRole));
-}
-
 } // namespace
 
 class TstColunasTracks : public QObject {
@@ -261,7 +243,7 @@ void TstColunasTracks::adicionarTrack()
     QCOMPARE(PapeisCabecalhoTrack::lerTipo(nova), tipo);
     QCOMPARE(nova->data(PapeisCabecalhoTrack::Transpor), QVariant(true));
     QCOMPARE(PapeisCabecalhoTrack::lerGrupoPai(nova), pai);
-    QCOMPARE(fundo(nova), cor);
+    QCOMPARE(fundoDoItem(nova), cor);
     QCOMPARE(j->grid->columnWidth(5), 100);
     QVERIFY(!j->grid->isColumnHidden(5));
     for (int linha = 0; linha < 3; ++linha) {
@@ -524,11 +506,11 @@ void TstColunasTracks::duplicarComClipesECanal()
     QCOMPARE(copia->text(), QStringLiteral("Bateria (cópia)"));
     QCOMPARE(cabecalho->visualIndex(5), cabecalho->visualIndex(2) + 1);
     QCOMPARE(PapeisCabecalhoTrack::lerGrupoPai(copia), QStringLiteral("g1"));
-    QCOMPARE(fundo(copia), QColor("#204080"));
+    QCOMPARE(fundoDoItem(copia), QColor("#204080"));
     QCOMPARE(j->grid->columnWidth(5), 130);
     QCOMPARE(PapeisClipe::lerCaminho(j->grid->item(1, 5)), QStringLiteral("/m/voz.wav"));
     QCOMPARE(PapeisClipe::lerVolumeClipe(j->grid->item(1, 5)), -35);
-    QCOMPARE(fundo(j->grid->item(1, 5)), fundo(j->grid->item(1, 2)));
+    QCOMPARE(fundoDoItem(j->grid->item(1, 5)), fundoDoItem(j->grid->item(1, 2)));
     QVERIFY(j->grid->item(0, 5));
     QCOMPARE(j->grid->currentRow(), 2);
     QCOMPARE(j->grid->currentColumn(), 5);
@@ -551,18 +533,18 @@ void TstColunasTracks::corDoGrupo()
     // Cancelado: nada muda.
     menuDe(2, QStringLiteral("Alterar cor do grupo"));
     QCOMPARE(pedidosCor.takeLast(), qMakePair(QStringLiteral("Cor do grupo"), QColor("#204080")));
-    QCOMPARE(fundo(j->grid->horizontalHeaderItem(1)), QColor("#204080"));
+    QCOMPARE(fundoDoItem(j->grid->horizontalHeaderItem(1)), QColor("#204080"));
 
     corEscolhida = QColor("#f0f0a0");
     menuDe(2, QStringLiteral("Alterar cor do grupo"));
-    QCOMPARE(fundo(j->grid->horizontalHeaderItem(1)), corEscolhida);
-    QCOMPARE(texto(j->grid->horizontalHeaderItem(1)), QColor(Qt::black));
-    QCOMPARE(fundo(j->grid->horizontalHeaderItem(2)), corEscolhida);
-    QCOMPARE(fundo(j->grid->item(0, 2)), corEscolhida);
-    QCOMPARE(texto(j->grid->item(0, 2)), QColor(Qt::black));
+    QCOMPARE(fundoDoItem(j->grid->horizontalHeaderItem(1)), corEscolhida);
+    QCOMPARE(textoDoItem(j->grid->horizontalHeaderItem(1)), QColor(Qt::black));
+    QCOMPARE(fundoDoItem(j->grid->horizontalHeaderItem(2)), corEscolhida);
+    QCOMPARE(fundoDoItem(j->grid->item(0, 2)), corEscolhida);
+    QCOMPARE(textoDoItem(j->grid->item(0, 2)), QColor(Qt::black));
     // A célula vazia do membro fica com as suas cores; fora do grupo nada muda.
-    QCOMPARE(fundo(j->grid->item(1, 2)), QColor("#ff0000"));
-    QCOMPARE(fundo(j->grid->horizontalHeaderItem(0)), QColor("#884422"));
+    QCOMPARE(fundoDoItem(j->grid->item(1, 2)), QColor("#ff0000"));
+    QCOMPARE(fundoDoItem(j->grid->horizontalHeaderItem(0)), QColor("#884422"));
 }
 
 void TstColunasTracks::corDeDuasColunas()
@@ -582,15 +564,15 @@ void TstColunasTracks::corDeDuasColunas()
     // Sem cor, o diálogo parte do cinza das tracks.
     QCOMPARE(pedidosCor.takeLast(), qMakePair(QStringLiteral("Cor da Track"), QColor("#353535")));
     for (int c : {3, 4}) {
-        QCOMPARE(fundo(j->grid->horizontalHeaderItem(c)), corEscolhida);
-        QCOMPARE(texto(j->grid->horizontalHeaderItem(c)), QColor(Qt::white));
+        QCOMPARE(fundoDoItem(j->grid->horizontalHeaderItem(c)), corEscolhida);
+        QCOMPARE(textoDoItem(j->grid->horizontalHeaderItem(c)), QColor(Qt::white));
     }
-    QCOMPARE(fundo(comClipe), corEscolhida);
-    QCOMPARE(texto(comClipe), QColor(Qt::white));
-    QCOMPARE(fundo(j->grid->item(2, 4)), corEscolhida);
+    QCOMPARE(fundoDoItem(comClipe), corEscolhida);
+    QCOMPARE(textoDoItem(comClipe), QColor(Qt::white));
+    QCOMPARE(fundoDoItem(j->grid->item(2, 4)), corEscolhida);
     // Células vazias perdem as duas cores.
-    QVERIFY(!fundo(j->grid->item(1, 3)).isValid());
-    QVERIFY(!texto(j->grid->item(1, 3)).isValid());
+    QVERIFY(!fundoDoItem(j->grid->item(1, 3)).isValid());
+    QVERIFY(!textoDoItem(j->grid->item(1, 3)).isValid());
     // E na próxima vez o diálogo parte da cor da coluna clicada.
     menuDe(3, QStringLiteral("Alterar cor de 2 tracks"));
     QCOMPARE(pedidosCor.takeLast(), qMakePair(QStringLiteral("Cor da Track"), corEscolhida));
@@ -690,7 +672,7 @@ void TstColunasTracks::retirarDoGrupo()
         QVERIFY(PapeisCabecalhoTrack::lerGrupoPai(j->grid->horizontalHeaderItem(c)).isEmpty());
         QCOMPARE(j->painel->painelMixers()->rotaTrack(c), QStringLiteral("master"));
     }
-    QCOMPARE(ordemVisual(j->grid), (QList<int>{0, 1, 2, 5, 3, 4}));
+    QCOMPARE(ordemVisualDasColunas(j->grid), (QList<int>{0, 1, 2, 5, 3, 4}));
 }
 
 void TstColunasTracks::renomear()

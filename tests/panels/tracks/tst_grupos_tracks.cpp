@@ -28,19 +28,6 @@ QString id(const QTableWidget* grid, int coluna)
     return PapeisCabecalhoTrack::lerIdGrupo(grid->horizontalHeaderItem(coluna));
 }
 
-QList<int> ordemVisual(const QTableWidget* grid)
-{
-    QList<int> ordem;
-    for (int visual = 0; visual < grid->columnCount(); ++visual)
-        ordem << grid->horizontalHeader()->logicalIndex(visual);
-    return ordem;
-}
-
-QColor fundo(const QTableWidgetItem* item)
-{
-    return corDoPapel(item->data(Qt::BackgroundRole));
-}
-
 bool ehUuidSemChaves(const QString& texto)
 {
     static const QRegularExpression forma(QStringLiteral("^[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$"));
@@ -137,20 +124,20 @@ void TstGruposTracks::normalizacao()
     QCOMPARE(pai(grid, 4), QStringLiteral("g1"));
     QCOMPARE(pai(grid, 7), QStringLiteral("g2"));
     // Membros logo depois do grupo, na ordem em que estavam; quem estava à esquerda passa para a direita.
-    QCOMPARE(ordemVisual(grid), (QList<int>{1, 0, 4, 2, 3, 5, 6, 7}));
+    QCOMPARE(ordemVisualDasColunas(grid), (QList<int>{1, 0, 4, 2, 3, 5, 6, 7}));
     // Nada recolhido: toda coluna aparece, também a que estava oculta.
     for (int c = 0; c < grid->columnCount(); ++c)
         QVERIFY(!grid->isColumnHidden(c));
 
     // Cores: cabeçalho do membro com a do grupo; célula com conteúdo com ela e
     // texto legível; célula vazia com as suas; grupo sem cor tira a do membro.
-    QCOMPARE(fundo(grid->horizontalHeaderItem(0)), azul);
-    QCOMPARE(fundo(grid->horizontalHeaderItem(4)), azul);
-    QCOMPARE(fundo(grid->item(0, 0)), azul);
+    QCOMPARE(fundoDoItem(grid->horizontalHeaderItem(0)), azul);
+    QCOMPARE(fundoDoItem(grid->horizontalHeaderItem(4)), azul);
+    QCOMPARE(fundoDoItem(grid->item(0, 0)), azul);
     QCOMPARE(corDoPapel(grid->item(0, 0)->data(Qt::ForegroundRole)), QColor(Qt::white));
-    QCOMPARE(fundo(grid->item(1, 4)), QColor("#ff0000"));
+    QCOMPARE(fundoDoItem(grid->item(1, 4)), QColor("#ff0000"));
     QCOMPARE(corDoPapel(grid->item(1, 4)->data(Qt::ForegroundRole)), QColor("#00ff00"));
-    QCOMPARE(fundo(grid->horizontalHeaderItem(7)), QColor("#ffffff"));
+    QCOMPARE(fundoDoItem(grid->horizontalHeaderItem(7)), QColor("#ffffff"));
 
     // O mixer acompanha: canais dos grupos marcados e na mesma ordem visual.
     PainelMixers* mixer = j.painel->painelMixers();
@@ -180,10 +167,10 @@ void TstGruposTracks::corDoGrupoNosMembros()
         QCoreApplication::processEvents();
         const QColor texto = cor.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
         for (int coluna : {1, 2}) {
-            QCOMPARE(fundo(j.grid->horizontalHeaderItem(coluna)), cor);
-            QCOMPARE(fundo(j.grid->item(0, coluna)), cor);
+            QCOMPARE(fundoDoItem(j.grid->horizontalHeaderItem(coluna)), cor);
+            QCOMPARE(fundoDoItem(j.grid->item(0, coluna)), cor);
             QCOMPARE(corDoPapel(j.grid->item(0, coluna)->data(Qt::ForegroundRole)), texto);
-            QVERIFY(!fundo(j.grid->item(1, coluna)).isValid());
+            QVERIFY(!fundoDoItem(j.grid->item(1, coluna)).isValid());
         }
     }
 }
@@ -230,7 +217,7 @@ void TstGruposTracks::secaoArrastada()
     QCoreApplication::processEvents();
 
     QCOMPARE(pai(j.grid, coluna), paiEsperado);
-    QCOMPARE(ordemVisual(j.grid), ordem);
+    QCOMPARE(ordemVisualDasColunas(j.grid), ordem);
     // Os canais seguem as colunas.
     PainelMixers* mixer = j.painel->painelMixers();
     for (int visual = 1; visual < ordem.size(); ++visual)
@@ -277,11 +264,11 @@ void TstGruposTracks::agruparSelecionadas()
     QVERIFY(ehTrackGrupo(grupo));
     QCOMPARE(grupo->text(), QStringLiteral("Grupo"));
     QVERIFY(ehUuidSemChaves(id(j.grid, 6)));
-    QVERIFY(!fundo(grupo).isValid());
+    QVERIFY(!fundoDoItem(grupo).isValid());
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 
-    QCOMPARE(ordemVisual(j.grid), (QList<int>{0, 1, 6, 2, 5, 3, 4}));
+    QCOMPARE(ordemVisualDasColunas(j.grid), (QList<int>{0, 1, 6, 2, 5, 3, 4}));
     QCOMPARE(pai(j.grid, 2), id(j.grid, 6));
     QCOMPARE(pai(j.grid, 5), id(j.grid, 6));
     PainelMixers* mixer = j.painel->painelMixers();
@@ -327,7 +314,7 @@ void TstGruposTracks::novoGrupoVazio()
     j.painel->agruparTracksSelecionadas({});
     QCoreApplication::processEvents();
     QCOMPARE(j.grid->columnCount(), 3);
-    QCOMPARE(ordemVisual(j.grid), (QList<int>{0, 1, 2}));
+    QCOMPARE(ordemVisualDasColunas(j.grid), (QList<int>{0, 1, 2}));
     QVERIFY(ehTrackGrupo(j.grid->horizontalHeaderItem(2)));
     QVERIFY(pai(j.grid, 0).isEmpty() && pai(j.grid, 1).isEmpty());
 }

@@ -50,6 +50,9 @@ void montarGrid(QTableWidget* tabela)
     for (int coluna = 0; coluna < tracksIniciais; ++coluna) {
         // Cabeçalho sem tipo: track de áudio.
         tabela->setHorizontalHeaderItem(coluna, new QTableWidgetItem(QStringLiteral("Track %1").arg(coluna + 1)));
+        // Sem grupos nada fica recolhido: a coluna escondida por um grupo do projeto
+        // anterior volta a aparecer já, antes da seleção da primeira célula.
+        tabela->setColumnHidden(coluna, false);
         tabela->setColumnWidth(coluna, larguraTrack);
         tabela->setItem(0, coluna, itemAlinhado(QString(), esquerdaCentro));
     }

@@ -99,6 +99,8 @@ private slots:
         FixturesTabela::montarSetList(*janela.setList(), 3);
         FixturesTabela::montarGrid(*janela.grid(), 3, 1);
         janela.mixer()->sincronizarComTabela(janela.grid());
+        janela.tracks->normalizarGrupos();
+        QVERIFY(janela.grid()->isColumnHidden(2));
         janela.grid()->horizontalHeader()->moveSection(5, 0);
         janela.grid()->verticalHeader()->moveSection(2, 0);
         janela.setList()->verticalHeader()->moveSection(2, 0);
@@ -138,6 +140,8 @@ private slots:
         QCOMPARE(grid->columnCount(), 4);
         for (int coluna = 0; coluna < 4; ++coluna) {
             QCOMPARE(grid->horizontalHeader()->visualIndex(coluna), coluna);
+            // A coluna 2 era membro de um grupo recolhido.
+            QVERIFY(!grid->isColumnHidden(coluna));
             const QTableWidgetItem* cabecalho = grid->horizontalHeaderItem(coluna);
             QCOMPARE(cabecalho->text(), QStringLiteral("Track %1").arg(coluna + 1));
             QVERIFY(!cabecalho->data(PapeisCabecalhoTrack::Tipo).isValid());

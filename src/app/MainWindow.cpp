@@ -103,6 +103,10 @@ MainWindow::~MainWindow()
     // Sem limite: a reprodução já parou, então o laço da thread responde.
     threadAudio->quit();
     threadAudio->wait();
+    // A base apaga os filhos depois deste corpo, e eles ainda avisam a própria limpeza
+    // (os modelos das tabelas reiniciam): nada disso pode chegar a esta janela desfeita.
+    for (QObject* filho : findChildren<QObject*>())
+        disconnect(filho, nullptr, this, nullptr);
 }
 
 void MainWindow::montarThreadAudio()
@@ -207,11 +211,14 @@ void MainWindow::montarPaineis(QVBoxLayout* layoutCentral)
     // Solo do metrônomo: a barra pede ao mixer, e o mixer responde à barra.
     connect(barraTransporte, &BarraTransporte::soloMetronomoSolicitado, mixer, &PainelMixers::definirSoloMetronomo);
     connect(mixer, &PainelMixers::soloMetronomoAlterado, barraTransporte, &BarraTransporte::definirSoloMetronomo);
+    // Aqui entram, nesta ordem: o solo do metrônomo para a janela de vídeo e a busca de música.
     // Botões de vídeo e partitura do set list disparam as próprias ações do menu.
     connect(painelMusicas, &PainelMusicas::exibirVideoPressed, acaoExibirVideo, &QAction::trigger);
     connect(painelMusicas, &PainelMusicas::exibirPartituraPressed, acaoExibirPartitura, &QAction::trigger);
+    // Aqui entra a ação "Exibir Partitura" abrindo a janela da partitura.
     // Botão do explorer mostra ou esconde o painel.
     connect(barraTransporte, &BarraTransporte::explorerToggleRequested, explorer, &QWidget::setVisible);
+    // Aqui entra a rolagem da partitura pelos botões do set list.
 
     layoutCentral->addWidget(conteudo, 1);
 }
@@ -233,9 +240,13 @@ void MainWindow::ligarTabelas(QTableWidget* musicas, QTableWidget* tracks)
     tracks->setMouseTracking(true);
     tracks->viewport()->setMouseTracking(true);
 
+    // Aqui entram o standby do vídeo (cabeçalhos, colunas removidas, modelo refeito), o
+    // clique duplo numa célula e o silenciamento da coluna de vídeo.
+
     timerCache = new QTimer(this);
     timerCache->setSingleShot(true);
     timerCache->setInterval(2000);
+    // Aqui entra o disparo do timer do cache: manter só a seleção, já decodificando.
     // Outra música selecionada: o cache é refeito 2000 ms depois da última troca.
     connect(musicas, &QTableWidget::currentCellChanged, this,
             [this](int linha, int, int linhaAnterior, int) {
@@ -247,12 +258,16 @@ void MainWindow::ligarTabelas(QTableWidget* musicas, QTableWidget* tracks)
         if (item && item->row() == musicas->currentRow())
             timerCache->start();
     });
+    // Aqui entra a configuração de áudio aplicada chegando à execução.
     // O cache fica só com a primeira música cerca de 2000 ms depois do início.
     timerCache->start();
+    // Aqui entram a exportação e a importação de uma música pelo set list.
 
     timerPassos = new QTimer(this);
     timerPassos->setTimerType(Qt::PreciseTimer);
     timerPassos->setInterval(16);
+    // Aqui entram os passos do set list: o timer, o clique na tabela, o modelo refeito e
+    // os pedidos de próxima e anterior do controle MIDI e dos botões do set list.
 
     // Linha arrastada no set list: a mesma linha se move no grid.
     connect(musicas->verticalHeader(), &QHeaderView::sectionMoved, this,
@@ -261,6 +276,8 @@ void MainWindow::ligarTabelas(QTableWidget* musicas, QTableWidget* tracks)
     timerSalto = new QTimer(this);
     timerSalto->setSingleShot(true);
     timerSalto->setInterval(100);
+    // Aqui entram o salto pendente, os passos de compasso e de tempo da barra, o Play
+    // no compasso, o Play e o Stop.
 
     // As duas tabelas rolam juntas na vertical.
     connect(musicas->verticalScrollBar(), &QScrollBar::valueChanged, tracks->verticalScrollBar(),
@@ -273,6 +290,7 @@ void MainWindow::ligarTabelas(QTableWidget* musicas, QTableWidget* tracks)
     connect(painelMusicas, &PainelMusicas::musicaExcluida, this, &MainWindow::removerLinhaGrid);
     // Passar o mouse sobre um clipe mostra o caminho do arquivo.
     connect(tracks, &QTableWidget::itemEntered, this, &MainWindow::mostrarCaminhoClipe);
+    // Aqui entram o arquivo e a pasta ativados no explorer.
 
     montarMenuArquivo();
 }

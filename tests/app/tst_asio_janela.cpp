@@ -2,6 +2,7 @@
 // saídas): ligar e desligar com os textos e a saída aberta de verdade, as recusas
 // durante o Play e durante a consulta do diálogo de áudio, a vigia achando a saída
 // fechada por baixo, e o diálogo de áudio interrompendo e religando o ASIO.
+#include "AjudaJanela.h"
 #include "GravadorStatus.h"
 #include "audio/GravadorJack.h"
 
@@ -50,14 +51,6 @@ ParametrosAudio parametros(const QString& driver, QSet<int> stereo, QSet<int> mo
     return p;
 }
 
-QToolButton* botaoAsio(QWidget* janela)
-{
-    for (QToolButton* botao : janela->findChildren<QToolButton*>())
-        if (botao->toolTip().startsWith(QStringLiteral("Clique para ativar o ASIO")))
-            return botao;
-    return nullptr;
-}
-
 QAction* acaoAudio(QWidget* janela)
 {
     const auto* barra = janela->findChild<QMenuBar*>(QStringLiteral("menuPersonalizado"));
@@ -88,6 +81,17 @@ void comDialogoAudio(QWidget* janela, const std::function<void(QDialog*)>& passo
         passos(dialogo);
     });
     acaoAudio(janela)->trigger();
+}
+
+// A janela mostrada e com o ASIO ligado pela barra; nula se não expôs.
+BarraTransporte* mostrarComAsio(MainWindow& janela)
+{
+    janela.show();
+    if (!QTest::qWaitForWindowExposed(&janela))
+        return nullptr;
+    auto* barra = janela.findChild<BarraTransporte*>();
+    emit barra->ativacaoAsioSolicitada(true);
+    return barra;
 }
 
 void esperarConsulta(QDialog* dialogo)
@@ -297,10 +301,8 @@ void TstAsioJanela::vigiaAchaSaidaFechada()
 void TstAsioJanela::dialogoSemInterrupcao()
 {
     MainWindow janela;
-    janela.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&janela));
-    auto* barra = janela.findChild<BarraTransporte*>();
-    emit barra->ativacaoAsioSolicitada(true);
+    BarraTransporte* barra = mostrarComAsio(janela);
+    QVERIFY(barra);
     const std::shared_ptr<SaidaAsio> aberta = saida(janela);
     QVERIFY(aberta);
     QStringList perguntas;
@@ -370,10 +372,8 @@ void TstAsioJanela::dialogoInterrompeEReliga()
 void TstAsioJanela::interrupcaoRecusada()
 {
     MainWindow janela;
-    janela.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&janela));
-    auto* barra = janela.findChild<BarraTransporte*>();
-    emit barra->ativacaoAsioSolicitada(true);
+    BarraTransporte* barra = mostrarComAsio(janela);
+    QVERIFY(barra);
     const std::shared_ptr<SaidaAsio> aberta = saida(janela);
     definirEmReproducao(janela, true);
     int perguntas = 0;

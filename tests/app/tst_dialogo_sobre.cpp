@@ -1,11 +1,12 @@
 // Diálogo Sobre numa tela offscreen de densidade 2: a faixa preparada em 1200 × 280
 // pixels cortada do centro, o logotipo dentro de 600 × 148, ambos mostrados no tamanho
 // lógico, e o conteúdo do diálogo.
+#include "AjudaJanela.h"
+
 #include "app/DialogoSobre.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -138,15 +139,9 @@ void TstDialogoSobre::corteDoCentro()
 int main(int argc, char* argv[])
 {
     QTemporaryDir pasta;
-    if (!pasta.isValid())
+    if (!pasta.isValid()
+        || !usarTelasOffscreen(pasta.path(), {{QStringLiteral("densa"), QRect(0, 0, 1920, 1080), 2.0}}))
         return 1;
-    QFile telas(pasta.filePath(QStringLiteral("telas.json")));
-    if (!telas.open(QIODevice::WriteOnly))
-        return 1;
-    telas.write(R"({"synchronousWindowSystemEvents": true, "windowFrameMargins": false, "screens": [
-        {"name": "densa", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2}]})");
-    telas.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(telas.fileName()));
     QApplication aplicativo(argc, argv);
     TstDialogoSobre teste;
     return QTest::qExec(&teste, argc, argv);

@@ -2,6 +2,8 @@
 // superior, botões e menu da janela, arraste e clique duplo, alça, receptor de
 // pedidos, fechamento e a geometria guardada devolvida sobre uma tela que existe.
 
+#include "AjudaJanela.h"
+
 #include "app/GeometriaJanela.h"
 #include "app/MainWindow.h"
 #include "panels/explorer/Explorer.h"
@@ -521,25 +523,10 @@ int main(int argc, char* argv[])
 {
     // Duas telas offscreen e configurações só deste teste.
     QTemporaryDir pasta;
-    if (!pasta.isValid())
+    if (!pasta.isValid()
+        || !usarTelasOffscreen(pasta.path(), {{QStringLiteral("principal"), telaPrincipal},
+                                              {QStringLiteral("segunda"), telaSegunda}}))
         return 1;
-    QFile telas(pasta.filePath(QStringLiteral("telas.json")));
-    if (!telas.open(QIODevice::WriteOnly))
-        return 1;
-    telas.write(QStringLiteral(R"({"synchronousWindowSystemEvents": true, "windowFrameMargins": false, "screens": [
-        {"name": "principal", "x": %1, "y": %2, "width": %3, "height": %4, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-        {"name": "segunda", "x": %5, "y": %6, "width": %7, "height": %8, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                    .arg(telaPrincipal.x())
-                    .arg(telaPrincipal.y())
-                    .arg(telaPrincipal.width())
-                    .arg(telaPrincipal.height())
-                    .arg(telaSegunda.x())
-                    .arg(telaSegunda.y())
-                    .arg(telaSegunda.width())
-                    .arg(telaSegunda.height())
-                    .toUtf8());
-    telas.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(telas.fileName()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(pasta.filePath(QStringLiteral("config"))));
     QApplication aplicativo(argc, argv);
     TstJanelaPrincipal teste;

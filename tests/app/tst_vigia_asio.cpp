@@ -3,27 +3,22 @@
 // aberta, com a janela tocando. Um único aviso com o seu texto, a janela sai do Play,
 // o botão volta a "OFF", e ela segue respondendo e fecha sem travar. Fica num
 // executável próprio: depois da queda o PortAudio deste processo não volta ao JACK.
+#include "AjudaJanela.h"
 #include "GravadorStatus.h"
 #include "audio/GravadorJack.h"
+#include "audio/ServidorJackTeste.h"
 
 #include "app/MainWindow.h"
 #include "audio/ConfiguracaoAudio.h"
 #include "panels/transport/BarraTransporte.h"
 
-#include <jack/jack.h>
-
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
-
-#include <signal.h>
-#include <sys/prctl.h>
 
 #include <memory>
 
@@ -31,17 +26,6 @@ namespace {
 
 const QString textoParado =
     QStringLiteral("ASIO desconectado ou sem resposta. Reconecte a interface e clique em OFF para ativar novamente.");
-
-bool servidorResponde(const QByteArray& nome)
-{
-    jack_status_t estado{};
-    jack_client_t* sonda =
-        jack_client_open("sonda-vigia", JackOptions(JackNoStartServer | JackServerName), &estado, nome.constData());
-    if (!sonda)
-        return false;
-    jack_client_close(sonda);
-    return true;
-}
 
 } // namespace
 
@@ -58,45 +42,13 @@ private:
     static bool comSaida(MainWindow& janela) { return janela.saidaAsio != nullptr; }
     static void definirEmReproducao(MainWindow& janela, bool t) { janela.definirEmReproducao(t); }
 
-    QProcess m_servidor;
-    QByteArray m_nome;
+    ServidorJackTeste m_servidor;
 };
 
 void TstVigiaAsio::initTestCase()
 {
-    // Derivado do servidor da execução (com-jack.sh trava o nome dele): um servidor
-    // que morra sem sair direito devolve a vaga do registro do JACK na próxima vez.
-    const QByteArray daExecucao = qgetenv("JACK_DEFAULT_SERVER");
-    m_nome = daExecucao.isEmpty() ? QByteArray("corvandale-vigia-") + QByteArray::number(QCoreApplication::applicationPid())
-                                  : daExecucao + QByteArray("-vigia");
-    m_servidor.setProgram(QStringLiteral("jackd"));
-    m_servidor.setArguments({"--no-realtime", "-n", QString::fromUtf8(m_nome), "-d", "dummy", "-r", "48000", "-P",
-                             "8", "-C", "0", "-p", "256"});
-    m_servidor.setProcessChannelMode(QProcess::ForwardedChannels);
-    // Se o teste morrer, o servidor vai junto.
-    m_servidor.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-
-    QElapsedTimer tentando;
-    tentando.start();
-    bool respondeu = false;
-    while (!respondeu && tentando.elapsed() < 120000) {
-        m_servidor.start();
-        QVERIFY(m_servidor.waitForStarted(20000));
-        while (!respondeu && m_servidor.state() == QProcess::Running && tentando.elapsed() < 120000) {
-            respondeu = servidorResponde(m_nome);
-            if (!respondeu)
-                QThread::msleep(100);
-        }
-        if (!respondeu) {
-            m_servidor.waitForFinished(5000);
-            QThread::msleep(1000);
-        }
-    }
-    QVERIFY2(respondeu, "o servidor JACK do teste não respondeu");
-    // Antes do primeiro Pa_Initialize deste processo.
-    qputenv("JACK_DEFAULT_SERVER", m_nome);
+    QVERIFY2(m_servidor.iniciar("-vigia"), "o servidor JACK do teste não respondeu");
     definirNomeClientePortAudio();
-
     QSettings(QStringLiteral("Corvandale"), QStringLiteral("Corvandale")).clear();
     ParametrosAudio p;
     p.driver = QStringLiteral("system");
@@ -108,20 +60,7 @@ void TstVigiaAsio::initTestCase()
 
 void TstVigiaAsio::cleanupTestCase()
 {
-    if (m_servidor.state() != QProcess::NotRunning) {
-        m_servidor.terminate();
-        if (!m_servidor.waitForFinished(20000)) {
-            m_servidor.kill();
-            m_servidor.waitForFinished(20000);
-        }
-    }
-    // O cliente abandonado com o servidor morto deixa arquivos em /dev/shm; só os que
-    // levam o nome único deste servidor saem.
-    QDir shm(QStringLiteral("/dev/shm"));
-    const QStringList restos = shm.entryList({QStringLiteral("jack*_") + QString::fromUtf8(m_nome) + QStringLiteral("_*")},
-                                             QDir::Files | QDir::System);
-    for (const QString& resto : restos)
-        shm.remove(resto);
+    m_servidor.encerrar();
 }
 
 void TstVigiaAsio::interfaceQueSome()
@@ -137,8 +76,8 @@ void TstVigiaAsio::interfaceQueSome()
     definirEmReproducao(*janela, true);
     status.limpar();
 
-    m_servidor.terminate();
-    QVERIFY(m_servidor.waitForFinished(20000));
+    m_servidor.processo().terminate();
+    QVERIFY(m_servidor.processo().waitForFinished(20000));
     // A interface ocupada por mais de um turno da vigia: o aviso continua um só.
     QThread::msleep(2500);
     QTRY_VERIFY_WITH_TIMEOUT(status.contar(textoParado) > 0, 10000);
@@ -146,10 +85,7 @@ void TstVigiaAsio::interfaceQueSome()
     QCOMPARE(status.mensagens(), (QList<MensagemStatus>{{textoParado, 15000}}));
     QVERIFY(!tocando(*janela));
     QVERIFY(!comSaida(*janela));
-    QToolButton* botao = nullptr;
-    for (QToolButton* candidato : janela->findChildren<QToolButton*>())
-        if (candidato->toolTip().startsWith(QStringLiteral("Clique para ativar o ASIO")))
-            botao = candidato;
+    QToolButton* botao = botaoAsio(janela.get());
     QVERIFY(botao);
     QCOMPARE(botao->text(), QStringLiteral("OFF"));
     QVERIFY(!botao->isChecked());

@@ -79,8 +79,7 @@ MainWindow::MainWindow(QWidget* parent)
     timerTitulo->setSingleShot(true);
     timerTitulo->setInterval(150);
     connect(timerTitulo, &QTimer::timeout, this, &MainWindow::atualizarTitulo);
-    if (musicas && tracks)
-        ligarDeteccaoAlteracoes(musicas, tracks);
+    ligarDeteccaoAlteracoes(musicas, tracks);
 
     atualizarTitulo();
     restaurarGeometria(this);
@@ -312,6 +311,8 @@ void MainWindow::ligarDeteccaoAlteracoes(QTableWidget* musicas, QTableWidget* tr
     // Qualquer mudança das tabelas, da ordem dos cabeçalhos, dos mapeamentos MIDI ou
     // do mixer agenda o título (e com ele a marca de não salvo).
     for (QTableWidget* tabela : {musicas, tracks}) {
+        if (!tabela)
+            continue;
         const QAbstractItemModel* modelo = tabela->model();
         connect(modelo, &QAbstractItemModel::dataChanged, this, &MainWindow::agendarAtualizacaoTitulo);
         connect(modelo, &QAbstractItemModel::headerDataChanged, this, &MainWindow::agendarAtualizacaoTitulo);
@@ -322,8 +323,9 @@ void MainWindow::ligarDeteccaoAlteracoes(QTableWidget* musicas, QTableWidget* tr
         connect(modelo, &QAbstractItemModel::modelReset, this, &MainWindow::agendarAtualizacaoTitulo);
     }
     for (QTableWidget* tabela : {musicas, tracks})
-        for (const QHeaderView* cabecalho : {tabela->horizontalHeader(), tabela->verticalHeader()})
-            connect(cabecalho, &QHeaderView::sectionMoved, this, &MainWindow::agendarAtualizacaoTitulo);
+        if (tabela)
+            for (const QHeaderView* cabecalho : {tabela->horizontalHeader(), tabela->verticalHeader()})
+                connect(cabecalho, &QHeaderView::sectionMoved, this, &MainWindow::agendarAtualizacaoTitulo);
     if (const auto* controle = findChild<ControleMidi*>())
         connect(controle, &ControleMidi::atualizada, this, &MainWindow::agendarAtualizacaoTitulo);
     if (const auto* mixer = findChild<PainelMixers*>()) {

@@ -2,7 +2,7 @@
 // deste teste (o PortAudio lê JACK_DEFAULT_SERVER no Pa_Initialize) cai sob a saída
 // aberta, com a janela tocando. Um único aviso com o seu texto, a janela sai do Play,
 // o botão volta a "OFF", e ela segue respondendo e fecha sem travar. Fica num
-// executável próprio: depois da queda o PortAudio deste processo não volta ao JACK.
+// executável próprio, que aponta o processo inteiro para o servidor que ele derruba.
 #include "AjudaJanela.h"
 #include "GravadorStatus.h"
 #include "audio/GravadorJack.h"

@@ -1,6 +1,7 @@
 #pragma once
 // Um segundo servidor JACK só do teste (back end dummy, 8 saídas, 48 kHz, período 256),
-// para testes que param ou derrubam o servidor sob a saída de áudio. O PortAudio lê
+// para testes que param ou derrubam o servidor sob a saída de áudio (o mesmo arranjo
+// de tst_saida_asio_servidor). O PortAudio lê
 // JACK_DEFAULT_SERVER no Pa_Initialize: iniciar aponta o processo para ele, e deve vir
 // antes do primeiro Pa_Initialize.
 

@@ -2,18 +2,23 @@
 // servidor JACK só deste teste (o PortAudio lê JACK_DEFAULT_SERVER no Pa_Initialize),
 // e só esse é parado e morto.
 #include "GravadorJack.h"
-#include "ServidorJackTeste.h"
 
 #include "audio/DispositivoAsio.h"
 #include "audio/ParametrosAudio.h"
 #include "audio/SaidaAsio.h"
 #include "platform/TextoErroPortAudio.h"
 
+#include <jack/jack.h>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
+#include <QThread>
 
 #include <signal.h>
+#include <sys/prctl.h>
 
 #include <vector>
 
@@ -29,6 +34,17 @@ ParametrosAudio parametrosSystem()
     return p;
 }
 
+bool servidorResponde(const QByteArray& nome)
+{
+    jack_status_t estado{};
+    jack_client_t* sonda =
+        jack_client_open("sonda-queda", JackOptions(JackNoStartServer | JackServerName), &estado, nome.constData());
+    if (!sonda)
+        return false;
+    jack_client_close(sonda);
+    return true;
+}
+
 } // namespace
 
 class TesteQuedaServidor : public QObject
@@ -42,17 +58,66 @@ private slots:
     void servidorQueCai();
 
 private:
-    ServidorJackTeste m_servidor;
+    QProcess m_servidor;
+    QByteArray m_nome;
 };
 
 void TesteQuedaServidor::initTestCase()
 {
-    QVERIFY2(m_servidor.iniciar("-queda"), "o segundo servidor JACK não respondeu");
+    // Derivado do servidor desta execução (com-jack.sh trava o nome dele): se este
+    // servidor morrer sem sair direito, a vaga dele no registro do JACK volta na
+    // próxima execução com o mesmo nome.
+    const QByteArray daExecucao = qgetenv("JACK_DEFAULT_SERVER");
+    m_nome = daExecucao.isEmpty() ? QByteArray("corvandale-queda-") + QByteArray::number(QCoreApplication::applicationPid())
+                                  : daExecucao + QByteArray("-queda");
+    m_servidor.setProgram(QStringLiteral("jackd"));
+    m_servidor.setArguments({"--no-realtime", "-n", QString::fromUtf8(m_nome), "-d", "dummy", "-r", "48000", "-P",
+                             "8", "-C", "0", "-p", "256"});
+    // A saída do servidor aparece junto com a do teste (o CTest só a mostra numa falha).
+    m_servidor.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Se o teste morrer (tempo esgotado no CTest), o servidor vai junto.
+    m_servidor.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+
+    // Os servidores JACK da máquina dividem um registro de poucas vagas; com outros
+    // servidores de teste no ar a partida pode falhar por um tempo: tenta de novo.
+    QElapsedTimer tentando;
+    tentando.start();
+    bool respondeu = false;
+    while (!respondeu && tentando.elapsed() < 120000) {
+        m_servidor.start();
+        QVERIFY(m_servidor.waitForStarted(20000));
+        while (!respondeu && m_servidor.state() == QProcess::Running && tentando.elapsed() < 120000) {
+            respondeu = servidorResponde(m_nome);
+            if (!respondeu)
+                QThread::msleep(100);
+        }
+        if (!respondeu) {
+            m_servidor.waitForFinished(5000);
+            QThread::msleep(1000);
+        }
+    }
+    QVERIFY2(respondeu, "o segundo servidor JACK não respondeu");
+    // Antes do primeiro Pa_Initialize deste processo.
+    qputenv("JACK_DEFAULT_SERVER", m_nome);
 }
 
 void TesteQuedaServidor::cleanupTestCase()
 {
-    m_servidor.encerrar();
+    if (m_servidor.state() != QProcess::NotRunning) {
+        ::kill(static_cast<pid_t>(m_servidor.processId()), SIGCONT);
+        m_servidor.terminate();
+        if (!m_servidor.waitForFinished(20000)) {
+            m_servidor.kill();
+            m_servidor.waitForFinished(20000);
+        }
+    }
+    // O cliente abandonado com o servidor morto deixa os seus arquivos em /dev/shm; só os
+    // que levam o nome único deste servidor são apagados.
+    QDir shm(QStringLiteral("/dev/shm"));
+    const QStringList restos = shm.entryList({QStringLiteral("jack*_") + QString::fromUtf8(m_nome) + QStringLiteral("_*")},
+                                             QDir::Files | QDir::System);
+    for (const QString& resto : restos)
+        shm.remove(resto);
 }
 
 void TesteQuedaServidor::vigiaComServidorParado()
@@ -64,7 +129,7 @@ void TesteQuedaServidor::vigiaComServidorParado()
 
     // Servidor parado: o PortAudio ainda dá o stream por ativo, mas os callbacks param
     // e a vigia percebe depois de vigiaMs.
-    const pid_t pid = static_cast<pid_t>(m_servidor.processo().processId());
+    const pid_t pid = static_cast<pid_t>(m_servidor.processId());
     QCOMPARE(::kill(pid, SIGSTOP), 0);
     QElapsedTimer parado;
     parado.start();
@@ -85,8 +150,8 @@ void TesteQuedaServidor::servidorQueCai()
     QVERIFY(saida.escrever(bloco.data(), 4800));
     QTRY_VERIFY_WITH_TIMEOUT(saida.quadroReproduzido() > 0, 20000);
 
-    m_servidor.processo().terminate();
-    QVERIFY(m_servidor.processo().waitForFinished(20000));
+    m_servidor.terminate();
+    QVERIFY(m_servidor.waitForFinished(20000));
 
     // O host avisa a queda: ativo cai na hora, sem esperar a vigia.
     QTRY_VERIFY_WITH_TIMEOUT(!saida.ativo(), 20000);

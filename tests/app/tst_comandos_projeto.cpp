@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -559,6 +560,36 @@ private slots:
             QCOMPARE(janela->caminhoProjeto, gravado);
             QCOMPARE(janela->estadoSalvo, janela->estadoProjetoAtual());
         }
+    }
+
+    // Mapeamentos MIDI trazidos das configurações de uma versão anterior só ficam na
+    // memória: contam como mudança, para irem ao próximo arquivo salvo.
+    void mapeamentosDoInicioContamComoMudanca()
+    {
+        janela.reset();
+        {
+            QSettings s = configuracoes();
+            s.beginGroup(QStringLiteral("MIDI"));
+            s.beginWriteArray(QStringLiteral("mapeamentos"));
+            s.setArrayIndex(0);
+            s.setValue("acao", "play");
+            s.setValue("nome", "Play");
+            s.setValue("tipo", 144);
+            s.setValue("canal", 0);
+            s.setValue("controle", 60);
+            s.endArray();
+        }
+        janela = std::make_unique<MainWindow>();
+        janela->definirDialogosProjeto(caixas.dialogos());
+        QCOMPARE(janela->controleMidi->mapeamentosJson().size(), 1);
+
+        caixas.respostas = {RespostaAlteracoes::Cancelar};
+        QVERIFY(!janela->verificarAlteracoesNaoSalvas());
+        QCOMPARE(caixas.perguntas, 1);
+        QVERIFY(gravarComo(em(QStringLiteral("midi.cvdl")), musica()));
+        QVERIFY(janela->verificarAlteracoesNaoSalvas());
+        QCOMPARE(caixas.perguntas, 1);
+        QCOMPARE(janela->estadoSalvo.value(QStringLiteral("midi")).toArray().size(), 1);
     }
 
     // Um editor de célula aberto grava ao perder o foco: a pergunta já o vê.

@@ -87,7 +87,8 @@ public:
     void definirDialogosProjeto(DialogosProjeto dialogos);
 
 signals:
-    // Toda abertura pedida, antes de o arquivo ser aberto.
+    // Toda abertura pedida, antes de o arquivo ser aberto; a que chega no meio de
+    // outro comando de arquivo, só quando ele termina e ela começa.
     void aberturaSolicitada(const QString& caminho);
 
 protected:

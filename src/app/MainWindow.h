@@ -10,7 +10,10 @@
 //   MainWindowMenus.cpp       menus, "Áudio..." e o diálogo Sobre
 //   MainWindowAsio.cpp        chave do ASIO, vigia e interrupção do áudio pelo diálogo
 //   MainWindowReproducao.cpp  o caminho do Play: estado tocando, parada e desmontagem
+//   MainWindowNavegacao.cpp   passos pelo set list e a busca de música
+//   MainWindowEventos.cpp     o filtro de eventos da aplicação: título, roda, teclas
 
+#include "app/NavegacaoSetList.h"
 #include "audio/ParametrosAudio.h"
 
 #include <QList>
@@ -35,6 +38,7 @@ class LeitorAudioCache;
 class PainelMusicas;
 class PainelTracks;
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -78,6 +82,10 @@ public:
     using PerguntarInterrupcao = std::function<bool(QWidget* pai, const QString& acao)>;
     void definirPerguntarInterrupcao(PerguntarInterrupcao perguntar);
 
+    // Filtro de toda a aplicação, instalado depois do aprendizado MIDI para rodar antes
+    // dele (MainWindowEventos.cpp).
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
 signals:
     // Toda abertura pedida, antes de o arquivo ser aberto.
     void aberturaSolicitada(const QString& caminho);
@@ -92,6 +100,8 @@ private:
     friend class TstConstrucaoJanela;
     friend class TstAsioJanela;
     friend class TstVigiaAsio;
+    friend class TstNavegacaoJanela;
+    friend class TstEventosJanela;
 
     // --- Construção e ligações (MainWindow.cpp) ---
     void montarThreadAudio();
@@ -139,6 +149,8 @@ private:
     bool consultaAsioEmAndamento() const;
     // Confirmação dada ao diálogo de áudio; `reativar` é do abrirConfiguracaoAudio.
     bool confirmarInterrupcaoAudio(QWidget* pai, const QString& acao, bool& reativar);
+    // Configuração aplicada: as saídas novas chegam ao bus que está tocando.
+    void reaplicarConfiguracaoAudio();
 
     // --- Caminho do Play (MainWindowReproducao.cpp) ---
     // Play, Play no compasso, montagem da execução, saltos e a manutenção do cache
@@ -147,6 +159,18 @@ private:
     // Thread de reprodução: apaga os leitores e depois para e apaga o bus.
     void encerrarSessaoAudio(const QList<LeitorAudioCache*>& leitoresEncerrados);
     void definirEmReproducao(bool tocando);
+
+    // --- Set list (MainWindowNavegacao.cpp) ---
+    // O timer dos passos, o clique no set list, o modelo refeito, os pedidos do controle
+    // MIDI e dos botões do set list.
+    void ligarPassosMusica(QTableWidget* musicas);
+    void agendarPassoMusica(int delta);
+    void buscarMusica();
+
+    // --- Eventos da aplicação (MainWindowEventos.cpp) ---
+    void agendarTituloPorInteracao(QObject* objeto);
+    void sincronizarBotaoJanela(QObject* objeto);
+    bool tratarTeclaGlobal(QKeyEvent* evento);
 
     // --- Comandos de projeto ---
     // Novo, abrir, recentes, salvar, salvar como, importação e exportação de música
@@ -194,6 +218,8 @@ private:
     QTimer* timerCache = nullptr;
     QTimer* timerSalto = nullptr;
     QTimer* timerPassos = nullptr;
+    // Partilhada com os tratadores dos passos, que a capturam.
+    std::shared_ptr<FilaPassos> filaPassos = std::make_shared<FilaPassos>();
 
     // Estado da reprodução, lido e escrito só na thread da interface, menos busMaster
     // e saidaAsio: escritos só na thread de reprodução, em chamadas que a interface

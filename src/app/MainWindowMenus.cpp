@@ -77,6 +77,7 @@ void MainWindow::montarMenuArquivo()
     menuArquivo->addSeparator();
     acaoBuscarMusica = menuArquivo->addAction(QStringLiteral("Buscar musica..."));
     acaoBuscarMusica->setShortcut(QKeySequence::Find);
+    connect(acaoBuscarMusica, &QAction::triggered, this, &MainWindow::buscarMusica);
     // Os comandos de projeto, a lista de recentes, a importação e a busca se ligam
     // aqui, na ordem das entradas.
 }

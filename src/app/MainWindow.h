@@ -102,6 +102,7 @@ private:
     friend class TstVigiaAsio;
     friend class TstNavegacaoJanela;
     friend class TstEventosJanela;
+    friend class TstAudioEmUso;
 
     // --- Construção e ligações (MainWindow.cpp) ---
     void montarThreadAudio();

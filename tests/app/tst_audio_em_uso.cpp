@@ -139,11 +139,14 @@ private slots:
 private:
     // A janela com o ASIO ligado e uma execução tocando nele, como o Play monta:
     // o bus na thread de reprodução sobre a saída da janela. Grava desde o início.
-    static bool tocar(MainWindow& janela, GravadorJack& gravador)
+    // Vazio quando montou; senão, o que faltou.
+    static QString tocar(MainWindow& janela, GravadorJack& gravador)
     {
         emit janela.findChild<BarraTransporte*>()->ativacaoAsioSolicitada(true);
-        if (!janela.saidaAsio || !gravador.valido() || !gravador.ligar(nomeClientePortAudio()))
-            return false;
+        if (!janela.saidaAsio)
+            return QStringLiteral("a saída ASIO não abriu: ") + janela.statusBar()->currentMessage();
+        if (!gravador.valido() || !gravador.ligar(nomeClientePortAudio()))
+            return QStringLiteral("o gravador não abriu ou não ligou às portas de ") + nomeClientePortAudio();
         const ParametrosAudio parametros = ConfiguracaoAudio::instancia()->parametros();
         executarBloqueando(janela.contextoAudio, [&] {
             auto* bus = new BusMasterAudio(0, 0, parametros, QStringLiteral("stereo:0"), QStringLiteral("none"),
@@ -162,7 +165,7 @@ private:
             janela.busMaster = bus;
         });
         janela.definirEmReproducao(true);
-        return true;
+        return {};
     }
 
     static void encerrar(MainWindow& janela)
@@ -194,7 +197,7 @@ void TstAudioEmUso::saidasMudamNaHora()
         return true;
     });
     GravadorJack gravador(8, 30 * taxa);
-    QVERIFY2(tocar(janela, gravador), "saída ASIO, gravador ou bus não montou");
+    QCOMPARE(tocar(janela, gravador), QString());
     const std::shared_ptr<SaidaAsio> saida = janela.saidaAsio;
 
     // As duas tracks soam, cada uma no seu par.
@@ -258,7 +261,7 @@ void TstAudioEmUso::bufferNovoInterrompe()
         return interromper;
     });
     GravadorJack gravador(8, 30 * taxa);
-    QVERIFY2(tocar(janela, gravador), "saída ASIO, gravador ou bus não montou");
+    QCOMPARE(tocar(janela, gravador), QString());
     const std::shared_ptr<SaidaAsio> antiga = janela.saidaAsio;
     QVERIFY(esperarGravacao(gravador, taxa / 2));
     QVERIFY(quadrosNoNivel(gravador, 2, 0, nivelB) > 0);

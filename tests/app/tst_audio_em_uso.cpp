@@ -3,6 +3,7 @@
 // em pares estéreo diferentes, gravadas das nossas portas. As saídas mudam na hora,
 // sem pergunta; um buffer novo pergunta, e aceito para a música e religa o ASIO com
 // ele, recusado não muda nada.
+#include "AjudaJanela.h"
 #include "GravadorStatus.h"
 #include "audio/GravadorJack.h"
 
@@ -54,35 +55,6 @@ ParametrosAudio parametrosIniciais(int buffer = bufferInicial)
     p.buffer = buffer;
     p.stereo = {0, 2};
     return p;
-}
-
-QAction* acaoAudio(QWidget* janela)
-{
-    const auto* barra = janela->findChild<QMenuBar*>(QStringLiteral("menuPersonalizado"));
-    for (QAction* acao : barra->actions().at(1)->menu()->actions())
-        if (acao->text() == QStringLiteral("Áudio..."))
-            return acao;
-    return nullptr;
-}
-
-// Roda `passos` com o diálogo de áudio aberto pela ação "Áudio..."; o diálogo é
-// fechado no fim se ainda estiver aberto.
-void comDialogoAudio(QWidget* janela, const std::function<void(QDialog*)>& passos)
-{
-    QTimer::singleShot(0, janela, [janela, passos] {
-        auto* dialogo = janela->findChild<QDialog*>(QStringLiteral("configuracaoCorvandale"));
-        QVERIFY(dialogo);
-        struct Fechar {
-            QPointer<QDialog> d;
-            ~Fechar()
-            {
-                if (d && d->isVisible())
-                    d->done(QDialog::Rejected);
-            }
-        } fechar{dialogo};
-        passos(dialogo);
-    });
-    acaoAudio(janela)->trigger();
 }
 
 void aplicarDialogo(QDialog* dialogo)

@@ -4,6 +4,8 @@
 // partitura e vídeo; a roda sobre os controles do mixer, fora de área de rolagem e
 // sobre a barra; o título depois de cliques e teclas; os botões das duas janelas; e o
 // aprendizado MIDI, cujo filtro roda depois deste.
+#include "AjudaJanela.h"
+
 #include "app/MainWindow.h"
 #include "midi/controle/ControleMidi.h"
 #include "panels/mixer/FaderVolumeSlider.h"
@@ -125,9 +127,7 @@ struct Bancada {
         barra = janela.findChild<BarraTransporte*>();
         musicas = janela.findChild<QTableWidget*>(QStringLiteral("tabelaMusicas"));
         tracks = janela.findChild<QTableWidget*>(QStringLiteral("tabelaTracks"));
-        auto* painel = janela.findChild<PainelMusicas*>();
-        while (musicas->rowCount() < 3)
-            painel->novaMusica(-1);
+        prepararMusicas(janela, 3);
         auto* painelTracks = janela.findChild<PainelTracks*>();
         while (tracks->columnCount() < 16)
             painelTracks->adicionarTrack(-1, false, false, false, false);

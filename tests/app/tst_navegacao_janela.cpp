@@ -2,6 +2,8 @@
 // e os pedidos do controle MIDI cadenciados pelo timerPassos, o clique na tabela e o
 // modelo refeito descartando o resto da rajada, e a busca aberta pelo botão do set
 // list e pelo menu "Buscar musica...".
+#include "AjudaJanela.h"
+
 #include "app/MainWindow.h"
 #include "midi/controle/ControleMidi.h"
 #include "panels/setlist/PainelMusicas.h"
@@ -23,21 +25,11 @@
 
 namespace {
 
-QTableWidget* tabela(QWidget* janela, const char* nome)
-{
-    return janela->findChild<QTableWidget*>(QLatin1String(nome));
-}
-
 // n músicas "M0".."Mn-1", a primeira selecionada.
-void prepararMusicas(MainWindow& janela, int n)
+void prepararComPrimeira(MainWindow& janela, int n)
 {
-    auto* painel = janela.findChild<PainelMusicas*>();
-    QTableWidget* musicas = tabela(&janela, "tabelaMusicas");
-    while (musicas->rowCount() < n)
-        painel->novaMusica(-1);
-    for (int linha = 0; linha < n; ++linha)
-        musicas->item(linha, 0)->setText(QStringLiteral("M%1").arg(linha));
-    musicas->setCurrentCell(0, 0);
+    prepararMusicas(janela, n);
+    tabela(&janela, "tabelaMusicas")->setCurrentCell(0, 0);
 }
 
 QToolButton* botaoPasso(QWidget* janela, const QString& acao)
@@ -105,7 +97,7 @@ void TstNavegacaoJanela::botoesEmRajada()
     MainWindow janela;
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
-    prepararMusicas(janela, 8);
+    prepararComPrimeira(janela, 8);
     QTableWidget* musicas = tabela(&janela, "tabelaMusicas");
     QToolButton* proxima = botaoPasso(&janela, QStringLiteral("proxima"));
     QToolButton* anterior = botaoPasso(&janela, QStringLiteral("anterior"));
@@ -129,7 +121,7 @@ void TstNavegacaoJanela::botoesEmRajada()
 void TstNavegacaoJanela::pedidosMidiParamNaUltima()
 {
     MainWindow janela;
-    prepararMusicas(janela, 6);
+    prepararComPrimeira(janela, 6);
     QTableWidget* musicas = tabela(&janela, "tabelaMusicas");
     QTableWidget* tracks = tabela(&janela, "tabelaTracks");
     // Ordem visual mexida: os passos a seguem, e o grid vai junto.
@@ -158,7 +150,7 @@ void TstNavegacaoJanela::cliqueNaTabelaDescarta()
     MainWindow janela;
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
-    prepararMusicas(janela, 8);
+    prepararComPrimeira(janela, 8);
     QTableWidget* musicas = tabela(&janela, "tabelaMusicas");
     QToolButton* proxima = botaoPasso(&janela, QStringLiteral("proxima"));
     int passos = 0;
@@ -183,7 +175,7 @@ void TstNavegacaoJanela::cliqueNaTabelaDescarta()
 void TstNavegacaoJanela::modeloRefeitoDescarta()
 {
     MainWindow janela;
-    prepararMusicas(janela, 8);
+    prepararComPrimeira(janela, 8);
     QTableWidget* musicas = tabela(&janela, "tabelaMusicas");
     for (int i = 0; i < 5; ++i)
         emit controle(janela)->proximaMusicaSolicitada();
@@ -205,7 +197,7 @@ void TstNavegacaoJanela::buscaPeloBotaoEPeloMenu()
     MainWindow janela;
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
-    prepararMusicas(janela, 3);
+    prepararComPrimeira(janela, 3);
     QTableWidget* musicas = tabela(&janela, "tabelaMusicas");
     musicas->item(2, 0)->setText(QStringLiteral("Coração Selvagem"));
 

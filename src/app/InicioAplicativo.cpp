@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/PedidoAbertura.h"
 #include "app/TelaCarregamento.h"
+#include "app/VerificacaoAtualizacao.h"
 #include "platform/janela/InstanciaUnica.h"
 #include "platform/janela/MarcadorJanela.h"
 
@@ -109,8 +110,10 @@ int executarCorvandale(int argc, char* argv[])
     QGuiApplication::setQuitOnLastWindowClosed(true);
     tela->accept();
 
-    // A verificação de atualização entra aqui: 1500 ms depois de a janela aparecer,
-    // com ela de contexto, depois da abertura do arquivo abaixo.
+    // Com a janela de contexto: fechada antes disso, a verificação não acontece. Vem
+    // depois da abertura do arquivo abaixo, que é pedida com atraso zero.
+    MainWindow* principal = janela.get();
+    QTimer::singleShot(1500, principal, [principal] { verificarAtualizacao(principal); });
 
     const QString arquivo = arquivoDaLinhaDeComando(QCoreApplication::arguments());
     if (!arquivo.isEmpty()) {

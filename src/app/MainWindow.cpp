@@ -215,7 +215,9 @@ void MainWindow::montarPaineis(QVBoxLayout* layoutCentral)
     // Solo do metrônomo: a barra pede ao mixer, e o mixer responde à barra.
     connect(barraTransporte, &BarraTransporte::soloMetronomoSolicitado, mixer, &PainelMixers::definirSoloMetronomo);
     connect(mixer, &PainelMixers::soloMetronomoAlterado, barraTransporte, &BarraTransporte::definirSoloMetronomo);
-    // Aqui entram, nesta ordem: o solo do metrônomo para a janela de vídeo e a busca de música.
+    // Aqui entra o solo do metrônomo para a janela de vídeo.
+    // Botão de busca do set list.
+    connect(painelMusicas, &PainelMusicas::buscarMusicaPressed, this, &MainWindow::buscarMusica);
     // Botões de vídeo e partitura do set list disparam as próprias ações do menu.
     connect(painelMusicas, &PainelMusicas::exibirVideoPressed, acaoExibirVideo, &QAction::trigger);
     connect(painelMusicas, &PainelMusicas::exibirPartituraPressed, acaoExibirPartitura, &QAction::trigger);
@@ -262,7 +264,9 @@ void MainWindow::ligarTabelas(QTableWidget* musicas, QTableWidget* tracks)
         if (item && item->row() == musicas->currentRow())
             timerCache->start();
     });
-    // Aqui entra a configuração de áudio aplicada chegando à execução.
+    // Configuração de áudio aplicada: chega à execução que está tocando.
+    connect(ConfiguracaoAudio::instancia(), &ConfiguracaoAudio::alterada, this,
+            &MainWindow::reaplicarConfiguracaoAudio);
     // O cache fica só com a primeira música cerca de 2000 ms depois do início.
     timerCache->start();
     // Aqui entram a exportação e a importação de uma música pelo set list.
@@ -270,8 +274,9 @@ void MainWindow::ligarTabelas(QTableWidget* musicas, QTableWidget* tracks)
     timerPassos = new QTimer(this);
     timerPassos->setTimerType(Qt::PreciseTimer);
     timerPassos->setInterval(16);
-    // Aqui entram os passos do set list: o timer, o clique na tabela, o modelo refeito e
-    // os pedidos de próxima e anterior do controle MIDI e dos botões do set list.
+    // Passos do set list: o timer, o clique na tabela, o modelo refeito e os pedidos de
+    // próxima e anterior do controle MIDI e dos botões do set list.
+    ligarPassosMusica(musicas);
 
     // Linha arrastada no set list: a mesma linha se move no grid.
     connect(musicas->verticalHeader(), &QHeaderView::sectionMoved, this,

@@ -11,7 +11,10 @@
 //   MainWindowAsio.cpp        chave do ASIO, vigia e interrupção do áudio pelo diálogo
 //   MainWindowReproducao.cpp  o caminho do Play: estado tocando, parada e desmontagem
 //   MainWindowProjeto.cpp     comandos de projeto, recentes, título e alterações não salvas
+//   MainWindowNavegacao.cpp   passos pelo set list e a busca de música
+//   MainWindowEventos.cpp     o filtro de eventos da aplicação: título, roda, teclas
 
+#include "app/NavegacaoSetList.h"
 #include "audio/ParametrosAudio.h"
 #include "project/DialogosProjeto.h"
 #include "project/EstadoComandoArquivo.h"
@@ -40,6 +43,7 @@ class PainelMixers;
 class PainelMusicas;
 class PainelTracks;
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -85,6 +89,9 @@ public:
 
     // Perguntas e caixas dos comandos de projeto; trocáveis pelos testes.
     void definirDialogosProjeto(DialogosProjeto dialogos);
+    // Filtro de toda a aplicação, instalado depois do aprendizado MIDI para rodar antes
+    // dele (MainWindowEventos.cpp).
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 signals:
     // Toda abertura pedida, antes de o arquivo ser aberto; a que chega no meio de
@@ -102,6 +109,9 @@ private:
     friend class TstAsioJanela;
     friend class TstVigiaAsio;
     friend class TstComandosProjeto;
+    friend class TstNavegacaoJanela;
+    friend class TstEventosJanela;
+    friend class TstAudioEmUso;
 
     // --- Construção e ligações (MainWindow.cpp) ---
     void montarThreadAudio();
@@ -147,6 +157,8 @@ private:
     bool consultaAsioEmAndamento() const;
     // Confirmação dada ao diálogo de áudio; `reativar` é do abrirConfiguracaoAudio.
     bool confirmarInterrupcaoAudio(QWidget* pai, const QString& acao, bool& reativar);
+    // Configuração aplicada: as saídas novas chegam ao bus que está tocando.
+    void reaplicarConfiguracaoAudio();
 
     // --- Caminho do Play (MainWindowReproducao.cpp) ---
     // Play, Play no compasso, montagem da execução, saltos e a manutenção do cache
@@ -174,6 +186,17 @@ private:
     void salvarNaVez();
     bool salvarComoNaVez();
     PainelMixers* mixerProjeto() const;
+    // --- Set list (MainWindowNavegacao.cpp) ---
+    // O timer dos passos, o clique no set list, o modelo refeito, os pedidos do controle
+    // MIDI e dos botões do set list.
+    void ligarPassosMusica(QTableWidget* musicas);
+    void agendarPassoMusica(int delta);
+    void buscarMusica();
+
+    // --- Eventos da aplicação (MainWindowEventos.cpp) ---
+    void agendarTituloPorInteracao(QObject* objeto);
+    void sincronizarBotaoJanela(QObject* objeto);
+    bool tratarTeclaGlobal(QKeyEvent* evento);
 
     // --- Janelas da partitura e do vídeo ---
     // Feitas no primeiro uso, sem pai; as ações "Exibir", o standby do vídeo e a
@@ -223,6 +246,8 @@ private:
     QTimer* timerCache = nullptr;
     QTimer* timerSalto = nullptr;
     QTimer* timerPassos = nullptr;
+    // Partilhada com os tratadores dos passos, que a capturam.
+    std::shared_ptr<FilaPassos> filaPassos = std::make_shared<FilaPassos>();
 
     // Estado da reprodução, lido e escrito só na thread da interface, menos busMaster
     // e saidaAsio: escritos só na thread de reprodução, em chamadas que a interface

@@ -1,9 +1,11 @@
 // A saída ASIO da janela: ligada e desligada pelo botão ON/OFF, independente do Play,
 // vigiada uma vez por segundo na thread de reprodução, e interrompida a pedido do
-// diálogo de áudio. A saída é criada, aberta, fechada e solta só na thread de
-// reprodução; a interface só lê `saidaAsio` depois das chamadas que esperou.
+// diálogo de áudio, cujas saídas aplicadas chegam ao bus que toca. A saída é criada,
+// aberta, fechada e solta só na thread de reprodução; a interface só lê `saidaAsio`
+// depois das chamadas que esperou.
 #include "app/MainWindow.h"
 
+#include "audio/BusMasterAudio.h"
 #include "audio/ChamadaBloqueante.h"
 #include "audio/ConfiguracaoAudio.h"
 #include "audio/SaidaAsio.h"
@@ -155,4 +157,24 @@ bool MainWindow::confirmarInterrupcaoAudio(QWidget* pai, const QString& acao, bo
     statusBar()->showMessage(
         QStringLiteral("Áudio interrompido. Ao aplicar, o ASIO será reativado e a música permanecerá parada."), 7000);
     return true;
+}
+
+void MainWindow::reaplicarConfiguracaoAudio()
+{
+    // O cache é refeito, já decodificando, no formato novo.
+    if (timerCache)
+        timerCache->start();
+    if (!busMaster)
+        return;
+    const ParametrosAudio parametros = ConfiguracaoAudio::instancia()->parametros();
+    // Na thread do bus, entre dois turnos de mixagem: a tabela de rotas não precisa de
+    // trava. Um bus apagado antes disso fica de fora.
+    const QPointer<BusMasterAudio> bus(busMaster);
+    QMetaObject::invokeMethod(
+        busMaster,
+        [bus, parametros] {
+            if (bus)
+                bus->atualizarSaidas(parametros);
+        },
+        Qt::QueuedConnection);
 }

@@ -83,7 +83,7 @@ void MainWindow::montarMenuArquivo()
     // A importação se liga aqui.
     connect(acaoSalvar, &QAction::triggered, this, &MainWindow::salvarProjeto);
     connect(acaoSalvarComo, &QAction::triggered, this, &MainWindow::salvarProjetoComo);
-    // A busca se liga aqui.
+    connect(acaoBuscarMusica, &QAction::triggered, this, &MainWindow::buscarMusica);
 }
 
 void MainWindow::abrirConfiguracaoAudio()

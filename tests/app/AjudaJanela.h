@@ -1,6 +1,19 @@
 #pragma once
-// Ajudas dos testes da janela principal: telas offscreen sob medida e o botão do ASIO
-// da barra de transporte.
+// Ajudas dos testes da janela principal: telas offscreen sob medida, o botão do ASIO
+// da barra de transporte, o diálogo de áudio aberto pelo menu e músicas no set list.
+
+#include "panels/setlist/PainelMusicas.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include <QFile>
 #include <QList>
@@ -49,4 +62,70 @@ inline QToolButton* botaoAsio(QWidget* janela)
         if (botao->toolTip().startsWith(QStringLiteral("Clique para ativar o ASIO")))
             return botao;
     return nullptr;
+}
+
+// A ação "Áudio..." do menu "Configuração".
+inline QAction* acaoAudio(QWidget* janela)
+{
+    const auto* barra = janela->findChild<QMenuBar*>(QStringLiteral("menuPersonalizado"));
+    for (QAction* acao : barra->actions().at(1)->menu()->actions())
+        if (acao->text() == QStringLiteral("Áudio..."))
+            return acao;
+    return nullptr;
+}
+
+inline void esperarConsulta(QDialog* dialogo)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogo->property("consultaAsioEmAndamento").toBool(), 30000);
+}
+
+// Roda `passos` com o diálogo de áudio aberto pela ação "Áudio..." e devolve quando o
+// exec terminou; o diálogo é fechado no fim mesmo que um passo falhe.
+inline void comDialogoAudio(QWidget* janela, const std::function<void(QDialog*)>& passos)
+{
+    QTimer::singleShot(0, janela, [janela, passos] {
+        auto* dialogo = janela->findChild<QDialog*>(QStringLiteral("configuracaoCorvandale"));
+        QVERIFY(dialogo);
+        struct Fechar {
+            QPointer<QDialog> d;
+            ~Fechar()
+            {
+                if (!d)
+                    return;
+                QTRY_VERIFY_WITH_TIMEOUT(!d || !d->property("consultaAsioEmAndamento").toBool(), 30000);
+                if (d && d->isVisible())
+                    d->done(QDialog::Rejected);
+            }
+        } fechar{dialogo};
+        passos(dialogo);
+    });
+    acaoAudio(janela)->trigger();
+}
+
+inline QTableWidget* tabela(QWidget* janela, const char* nome)
+{
+    return janela->findChild<QTableWidget*>(QLatin1String(nome));
+}
+
+// n músicas "M0".."Mn-1"; cada clipe do grid leva "/m/M<linha>_<coluna>.wav".
+inline void prepararMusicas(QWidget& janela, int n)
+{
+    auto* painel = janela.findChild<PainelMusicas*>();
+    QTableWidget* musicas = tabela(&janela, "tabelaMusicas");
+    QTableWidget* tracks = tabela(&janela, "tabelaTracks");
+    while (musicas->rowCount() < n)
+        painel->novaMusica(-1);
+    for (int linha = 0; linha < n; ++linha) {
+        musicas->item(linha, 0)->setText(QStringLiteral("M%1").arg(linha));
+        for (int coluna = 0; coluna < tracks->columnCount(); ++coluna) {
+            QTableWidgetItem* clipe = tracks->item(linha, coluna);
+            if (!clipe) {
+                clipe = new QTableWidgetItem;
+                clipe->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                tracks->setItem(linha, coluna, clipe);
+            }
+            clipe->setText(QStringLiteral("M%1_%2.wav").arg(linha).arg(coluna));
+            clipe->setData(Qt::UserRole, QStringLiteral("/m/M%1_%2.wav").arg(linha).arg(coluna));
+        }
+    }
 }

@@ -51,38 +51,6 @@ ParametrosAudio parametros(const QString& driver, QSet<int> stereo, QSet<int> mo
     return p;
 }
 
-QAction* acaoAudio(QWidget* janela)
-{
-    const auto* barra = janela->findChild<QMenuBar*>(QStringLiteral("menuPersonalizado"));
-    for (QAction* acao : barra->actions().at(1)->menu()->actions())
-        if (acao->text() == QStringLiteral("Áudio..."))
-            return acao;
-    return nullptr;
-}
-
-// Roda `passos` com o diálogo de áudio aberto pela ação "Áudio..." e devolve quando o
-// exec terminou; o diálogo é fechado no fim mesmo que um passo falhe.
-void comDialogoAudio(QWidget* janela, const std::function<void(QDialog*)>& passos)
-{
-    QTimer::singleShot(0, janela, [janela, passos] {
-        auto* dialogo = janela->findChild<QDialog*>(QStringLiteral("configuracaoCorvandale"));
-        QVERIFY(dialogo);
-        struct Fechar {
-            QPointer<QDialog> d;
-            ~Fechar()
-            {
-                if (!d)
-                    return;
-                QTRY_VERIFY_WITH_TIMEOUT(!d || !d->property("consultaAsioEmAndamento").toBool(), 30000);
-                if (d && d->isVisible())
-                    d->done(QDialog::Rejected);
-            }
-        } fechar{dialogo};
-        passos(dialogo);
-    });
-    acaoAudio(janela)->trigger();
-}
-
 // A janela mostrada e com o ASIO ligado pela barra; nula se não expôs.
 BarraTransporte* mostrarComAsio(MainWindow& janela)
 {
@@ -92,11 +60,6 @@ BarraTransporte* mostrarComAsio(MainWindow& janela)
     auto* barra = janela.findChild<BarraTransporte*>();
     emit barra->ativacaoAsioSolicitada(true);
     return barra;
-}
-
-void esperarConsulta(QDialog* dialogo)
-{
-    QTRY_VERIFY_WITH_TIMEOUT(!dialogo->property("consultaAsioEmAndamento").toBool(), 30000);
 }
 
 } // namespace

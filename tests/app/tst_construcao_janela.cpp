@@ -4,6 +4,7 @@
 // rolando juntas, o caminho do clipe, o botão do explorer, o timer do cache, o título
 // agrupado e cada fonte de mudança que o agenda, as ligações do controle MIDI e o Sobre.
 #include "DialogosGravados.h"
+#include "AjudaJanela.h"
 #include "GravadorStatus.h"
 
 #include "app/MainWindow.h"
@@ -46,34 +47,6 @@
 #include <memory>
 
 namespace {
-
-QTableWidget* tabela(QWidget* janela, const char* nome)
-{
-    return janela->findChild<QTableWidget*>(QLatin1String(nome));
-}
-
-// n músicas "M0".."Mn-1"; cada clipe do grid leva "/m/M<linha>_<coluna>.wav".
-void prepararMusicas(MainWindow& janela, int n)
-{
-    auto* painel = janela.findChild<PainelMusicas*>();
-    QTableWidget* musicas = tabela(&janela, "tabelaMusicas");
-    QTableWidget* tracks = tabela(&janela, "tabelaTracks");
-    while (musicas->rowCount() < n)
-        painel->novaMusica(-1);
-    for (int linha = 0; linha < n; ++linha) {
-        musicas->item(linha, 0)->setText(QStringLiteral("M%1").arg(linha));
-        for (int coluna = 0; coluna < tracks->columnCount(); ++coluna) {
-            QTableWidgetItem* clipe = tracks->item(linha, coluna);
-            if (!clipe) {
-                clipe = new QTableWidgetItem;
-                clipe->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-                tracks->setItem(linha, coluna, clipe);
-            }
-            clipe->setText(QStringLiteral("M%1_%2.wav").arg(linha).arg(coluna));
-            clipe->setData(Qt::UserRole, QStringLiteral("/m/M%1_%2.wav").arg(linha).arg(coluna));
-        }
-    }
-}
 
 // Os clipes que a música deve ter no grid, pelo nome: uma cópia tem os da original,
 // uma música nova nenhum.

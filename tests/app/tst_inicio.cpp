@@ -34,6 +34,12 @@ struct Pastas {
             QDir().mkpath(*pasta);
         }
         QFile::setPermissions(execucao, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // Sem endereço, o programa não consulta o serviço de atualização: o teste não sai
+        // da máquina.
+        QDir().mkpath(configuracao + QStringLiteral("/Corvandale"));
+        QFile conf(configuracao + QStringLiteral("/Corvandale/Corvandale.conf"));
+        if (conf.open(QIODevice::WriteOnly))
+            conf.write("[Atualizacao]\nenderecoBase=\n");
     }
     QString marcador() const { return execucao + QStringLiteral("/Corvandale.MainWindow.03712125"); }
     QString travaLocal() const { return execucao + QLatin1Char('/') + InstanciaUnica::nomeTrava(); }

@@ -3,12 +3,14 @@
 // pasta guardada mais longa e a lista e a seleção entregues ao explorer.
 #include "panels/explorer/Explorer.h"
 #include "panels/model/PapeisClipe.h"
+#include "project/CarregamentoProjeto.h"
 #include "project/PastasBaseProjeto.h"
 #include "project/TabelaProjeto.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +32,7 @@ private slots:
     void resolucao_data();
     void resolucao();
     void caixasDeVerdade();
+    void aberturaDoProjeto();
 
 private:
     QString emRaiz(const QString& modelo) const { return QString(modelo).replace(QLatin1Char('@'), raiz->path()); }
@@ -311,6 +314,42 @@ void TstPastasBase::caixasDeVerdade()
     QVERIFY(viuDialogo);
     QCOMPARE(PapeisClipe::lerCaminho(clipe), emRaiz("@/Achada/a.wav"));
     QCOMPARE(painel->pastasBase(), QStringList{emRaiz("@/Achada")});
+}
+
+// A abertura de um projeto com explorer resolve as pastas depois das duas tabelas.
+void TstPastasBase::aberturaDoProjeto()
+{
+    raiz = std::make_unique<QTemporaryDir>();
+    QVERIFY(raiz->isValid());
+    QVERIFY(QDir().mkpath(emRaiz("@/Copia/Audio")));
+    const QString projeto = emRaiz("@/Copia/show.cvdl");
+    QFile arquivo(projeto);
+    QVERIFY(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(R"({"formato":"Corvandale","versao":1,
+        "musicas":{"linhas":1,"colunas":4,"dados":[["Nova","4/4","120","C"]]},
+        "tracks":{"linhas":1,"colunas":1,"cabecalhos":["Baixo"],"tipos":["audio"],
+                  "dados":[["D:/Show/Audio/baixo.wav"]]},
+        "explorer":{"pastasBase":[{"caminho":"D:\\Show\\Audio","relativoAoProjeto":"Audio"}]}})");
+    arquivo.close();
+
+    Explorer painel;
+    painel.definirPastasBase({}, {});
+    QTableWidget musicas;
+    musicas.setObjectName(TabelaProjeto::nomeMusicas);
+    QTableWidget tracks;
+    tracks.setObjectName(TabelaProjeto::nomeTracks);
+    QStringList etapas;
+    QString erro;
+    QVERIFY(carregarProjeto(
+        projeto, &musicas, &tracks, nullptr, &painel,
+        [&etapas, &tracks](int porcentagem, const QString& texto) {
+            etapas << QStringLiteral("%1 %2 %3").arg(porcentagem).arg(texto, PapeisClipe::lerCaminho(tracks.item(0, 0)));
+        },
+        &erro));
+    QVERIFY2(erro.isEmpty(), qPrintable(erro));
+    QVERIFY(etapas.contains(QStringLiteral("60 Verificando pastas de audio... D:/Show/Audio/baixo.wav")));
+    QCOMPARE(PapeisClipe::lerCaminho(tracks.item(0, 0)), emRaiz("@/Copia/Audio/baixo.wav"));
+    QCOMPARE(painel.pastasBase(), QStringList{emRaiz("@/Copia/Audio")});
 }
 
 QTEST_MAIN(TstPastasBase)

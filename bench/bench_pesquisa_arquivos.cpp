@@ -3,6 +3,8 @@
 // nome em pastas diferentes, desempatadas pelo fim do caminho. Com o cache do disco
 // quente, mede a verificação só de existência, a pesquisa inteira e um percurso
 // puro das mesmas pastas como referência; imprime mínimo e mediana.
+#include "MedidasBench.h"
+
 #include "panels/explorer/CaminhosExplorer.h"
 #include "project/BuscaArquivos.h"
 
@@ -25,20 +27,6 @@ constexpr int pastasPorGrupo = 50;
 constexpr int arquivosPorPasta = 100;
 constexpr int ausentes = 1000;
 constexpr int rodadas = 7;
-
-struct Medidas {
-    std::vector<double> ms;
-    void imprimir(const char* nome)
-    {
-        std::sort(ms.begin(), ms.end());
-        std::printf("min %7.1f ms  mediana %7.1f ms  %s\n", ms.front(), ms[ms.size() / 2], nome);
-    }
-};
-
-double ms(const QElapsedTimer& relogio)
-{
-    return relogio.nsecsElapsed() / 1e6;
-}
 
 QString pasta(const QString& raiz, int indice)
 {

@@ -4,6 +4,8 @@
 // pequenos gerados numa pasta temporária e as configurações e saídas MIDI do
 // ambiente dos testes do mixer.
 
+#include "RaizTemporaria.h"
+
 #include "audio/WavTeste.h"
 #include "panels/explorer/Explorer.h"
 #include "panels/mixer/AmbienteMixer.h"
@@ -16,12 +18,15 @@
 #include "panels/transport/BarraTransporte.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 // WAV estéreo de 16 quadros de silêncio; cria as pastas do caminho.
 inline bool criarWav(const QString& caminho)
@@ -95,4 +100,30 @@ public:
     QTableWidget* grid = nullptr;
     QTableWidget* setList = nullptr;
     QToolButton* botaoAusentes = nullptr;
+};
+
+// Base dos testes com a janela: o ambiente do mixer no processo e, a cada caso (e a
+// cada linha de dados), uma pasta temporária e uma janela novas.
+class TesteJanelaArquivos : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(ambiente.preparar()); }
+    void cleanupTestCase() { ambiente.encerrar(); }
+    void init()
+    {
+        raiz = std::make_unique<RaizTemporaria>();
+        QVERIFY(raiz->valida());
+        janela = std::make_unique<JanelaArquivos>();
+    }
+    void cleanup()
+    {
+        janela.reset();
+        raiz.reset();
+    }
+
+protected:
+    AmbienteMixer ambiente;
+    std::unique_ptr<RaizTemporaria> raiz;
+    std::unique_ptr<JanelaArquivos> janela;
 };

@@ -7,19 +7,13 @@
 
 #include <QTest>
 
-class TstArquivoCelula : public QObject {
+class TstArquivoCelula : public TesteJanelaArquivos {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(ambiente.preparar()); }
-    void cleanupTestCase() { ambiente.encerrar(); }
-
     void celula_data();
     void celula();
     void mesmoArquivoGuardaVolumeEAtraso();
-
-private:
-    AmbienteMixer ambiente;
 };
 
 void TstArquivoCelula::celula_data()
@@ -64,10 +58,9 @@ void TstArquivoCelula::celula()
     QFETCH(QString, mensagem);
     QFETCH(QColor, corTexto);
 
-    JanelaArquivos janela;
-    janela.montarGrid({cabecalho("Track A"), cabecalho("Track B", tipo.isEmpty() ? QStringLiteral("audio") : tipo, cor)},
+    janela->montarGrid({cabecalho("Track A"), cabecalho("Track B", tipo.isEmpty() ? QStringLiteral("audio") : tipo, cor)},
                       2);
-    QTableWidget* grid = janela.grid;
+    QTableWidget* grid = janela->grid;
     if (tipo.isEmpty())
         delete grid->takeHorizontalHeaderItem(1);
     // A célula (1, 1) não tem item: ele é criado.
@@ -107,9 +100,8 @@ void TstArquivoCelula::celula()
 
 void TstArquivoCelula::mesmoArquivoGuardaVolumeEAtraso()
 {
-    JanelaArquivos janela;
-    janela.montarGrid({cabecalho("Baixo")}, 1);
-    QTableWidget* grid = janela.grid;
+    janela->montarGrid({cabecalho("Baixo")}, 1);
+    QTableWidget* grid = janela->grid;
     grid->setCurrentCell(0, 0);
     QCOMPARE(carregarAudioNaCelula(grid, QStringLiteral("/m/baixo.wav")).texto,
              QStringLiteral("Áudio adicionado à Baixo"));

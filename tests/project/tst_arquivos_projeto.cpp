@@ -8,7 +8,6 @@
 #include "project/BuscaArquivos.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -28,15 +27,10 @@ const QString textoPergunta = QStringLiteral(
 
 } // namespace
 
-class TstArquivosProjeto : public QObject {
+class TstArquivosProjeto : public TesteJanelaArquivos {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(ambiente.preparar()); }
-    void cleanupTestCase() { ambiente.encerrar(); }
-    void init();
-    void cleanup();
-
     void busca_data();
     void busca();
     void buscaSuperadaParaNaHora();
@@ -51,17 +45,10 @@ private slots:
     void destruidoNoMeioDoPasse();
 
 private:
-    QString emRaiz(const QString& modelo) const { return QString(modelo).replace(QLatin1Char('@'), raiz->path()); }
-    QStringList emRaiz(const QStringList& modelos) const
-    {
-        QStringList lista;
-        for (const QString& m : modelos)
-            lista.append(emRaiz(m));
-        return lista;
-    }
-    // Vigia sobre a janela do caso, com as caixas trocadas pelo registro.
+    // Vigia sobre a janela do caso, com as caixas trocadas por um registro novo.
     std::unique_ptr<ArquivosProjeto> novoVigia()
     {
+        caixas = std::make_shared<Caixas>();
         auto vigia = std::make_unique<ArquivosProjeto>(janela->grid, janela->explorer, janela->botaoAusentes, nullptr);
         vigia->definirDialogos(
             [c = caixas](QWidget*, const QString& titulo, const QString& texto) {
@@ -79,25 +66,8 @@ private:
         return PapeisClipe::arquivoEstaAusente(janela->grid->item(linha, coluna));
     }
 
-    AmbienteMixer ambiente;
-    std::unique_ptr<QTemporaryDir> raiz;
-    std::unique_ptr<JanelaArquivos> janela;
     std::shared_ptr<Caixas> caixas;
 };
-
-void TstArquivosProjeto::init()
-{
-    raiz = std::make_unique<QTemporaryDir>();
-    QVERIFY(raiz->isValid());
-    janela = std::make_unique<JanelaArquivos>();
-    caixas = std::make_shared<Caixas>();
-}
-
-void TstArquivosProjeto::cleanup()
-{
-    janela.reset();
-    raiz.reset();
-}
 
 // Arquivos e links criados em "@"; links "origem=alvo". Encontrados "referência=achado".
 void TstArquivosProjeto::busca_data()
@@ -171,24 +141,24 @@ void TstArquivosProjeto::busca()
     QFETCH(QStringList, encontrados);
 
     for (const QString& arquivo : std::as_const(arquivos))
-        QVERIFY(criarWav(emRaiz(arquivo)));
+        QVERIFY(criarWav(raiz->em(arquivo)));
     for (const QString& link : std::as_const(links)) {
-        const QStringList partes = emRaiz(link).split(QLatin1Char('='));
+        const QStringList partes = raiz->em(link).split(QLatin1Char('='));
         QVERIFY(QDir().mkpath(QFileInfo(partes.at(0)).path()));
         QVERIFY(QFile::link(partes.at(1), partes.at(0)));
     }
 
-    const QStringList caminhos = emRaiz(referencias);
+    const QStringList caminhos = raiz->em(referencias);
     ResultadoArquivos resultado;
     const std::atomic<quint64> geracao{7};
-    buscarArquivos(caminhos, emRaiz(bases), geracao, 7, pesquisar, resultado);
+    buscarArquivos(caminhos, raiz->em(bases), geracao, 7, pesquisar, resultado);
 
     QCOMPARE(resultado.existe.size(), caminhos.size());
     for (const QString& caminho : caminhos)
-        QCOMPARE(resultado.existe.value(caminho), emRaiz(existem).contains(caminho));
+        QCOMPARE(resultado.existe.value(caminho), raiz->em(existem).contains(caminho));
     QHash<QString, QString> esperado;
     for (const QString& par : std::as_const(encontrados)) {
-        const QStringList partes = emRaiz(par).split(QLatin1Char('='));
+        const QStringList partes = raiz->em(par).split(QLatin1Char('='));
         esperado.insert(partes.at(0), partes.at(1));
     }
     QCOMPARE(resultado.encontrado, esperado);
@@ -196,10 +166,10 @@ void TstArquivosProjeto::busca()
 
 void TstArquivosProjeto::buscaSuperadaParaNaHora()
 {
-    QVERIFY(criarWav(emRaiz("@/B/x.wav")));
+    QVERIFY(criarWav(raiz->em("@/B/x.wav")));
     ResultadoArquivos resultado;
     const std::atomic<quint64> geracao{8};
-    buscarArquivos({emRaiz("@/B/x.wav"), QStringLiteral("/old/x.wav")}, {emRaiz("@/B")}, geracao, 7, true, resultado);
+    buscarArquivos({raiz->em("@/B/x.wav"), QStringLiteral("/old/x.wav")}, {raiz->em("@/B")}, geracao, 7, true, resultado);
     QVERIFY(resultado.existe.isEmpty());
     QVERIFY(resultado.encontrado.isEmpty());
 }
@@ -207,19 +177,19 @@ void TstArquivosProjeto::buscaSuperadaParaNaHora()
 void TstArquivosProjeto::marcasBotaoEPulso()
 {
     for (const char* arquivo : {"@/S/baixo.wav", "@/S/segundo.wav", "@/S/terceiro.wav", "@/S/p.pdf", "@/S/v.mp4"})
-        QVERIFY(criarWav(emRaiz(arquivo)));
+        QVERIFY(criarWav(raiz->em(arquivo)));
     janela->montarGrid({cabecalho("Baixo"), cabecalho("Synth", "midi"), cabecalho("Partitura", "partitura"),
                         cabecalho("Video", "video"), cabecalho("Guia", "cue"), cabecalho("Grupo", "grupo")},
                        2);
-    janela->definirClipe(0, 0, emRaiz("@/S/baixo.wav"));
-    janela->definirClipe(0, 1, emRaiz("@/S/nada.wav"));
-    janela->definirClipe(0, 2, emRaiz("@/S/p.pdf"));
-    janela->definirClipe(0, 3, emRaiz("@/S/v.mp4"));
-    janela->definirClipe(0, 4, emRaiz("@/S/nada2.wav"));
-    janela->definirClipe(0, 5, emRaiz("@/S/nada3.wav"));
-    janela->definirClipe(1, 0, emRaiz("@/S/segundo.wav"));
+    janela->definirClipe(0, 0, raiz->em("@/S/baixo.wav"));
+    janela->definirClipe(0, 1, raiz->em("@/S/nada.wav"));
+    janela->definirClipe(0, 2, raiz->em("@/S/p.pdf"));
+    janela->definirClipe(0, 3, raiz->em("@/S/v.mp4"));
+    janela->definirClipe(0, 4, raiz->em("@/S/nada2.wav"));
+    janela->definirClipe(0, 5, raiz->em("@/S/nada3.wav"));
+    janela->definirClipe(1, 0, raiz->em("@/S/segundo.wav"));
     // Marca antiga de um arquivo que existe: uma verificação simples a limpa calada.
-    janela->grid->item(1, 0)->setData(PapeisClipe::ArquivoAusente, emRaiz("@/S/segundo.wav"));
+    janela->grid->item(1, 0)->setData(PapeisClipe::ArquivoAusente, raiz->em("@/S/segundo.wav"));
 
     QToolButton* botao = janela->botaoAusentes;
     QVERIFY(botao);
@@ -233,12 +203,12 @@ void TstArquivosProjeto::marcasBotaoEPulso()
     QVERIFY(botao->isHidden());
 
     // Arquivo renomeado no disco e qualquer caminho editado: a célula fica ausente.
-    QVERIFY(QFile::rename(emRaiz("@/S/baixo.wav"), emRaiz("@/S/baixo2.wav")));
-    janela->definirClipe(1, 0, emRaiz("@/S/terceiro.wav"));
+    QVERIFY(QFile::rename(raiz->em("@/S/baixo.wav"), raiz->em("@/S/baixo2.wav")));
+    janela->definirClipe(1, 0, raiz->em("@/S/terceiro.wav"));
     QVERIFY(vigia->verificacaoAgendada());
     QTRY_VERIFY_WITH_TIMEOUT(ocioso(*vigia), 5000);
     QVERIFY(ausente(0, 0));
-    QCOMPARE(PapeisClipe::lerArquivoAusente(janela->grid->item(0, 0)), emRaiz("@/S/baixo.wav"));
+    QCOMPARE(PapeisClipe::lerArquivoAusente(janela->grid->item(0, 0)), raiz->em("@/S/baixo.wav"));
     for (int coluna = 1; coluna < 6; ++coluna)
         QVERIFY2(!ausente(0, coluna), qPrintable(janela->grid->horizontalHeaderItem(coluna)->text()));
     QVERIFY(!botao->isHidden());
@@ -256,7 +226,7 @@ void TstArquivosProjeto::marcasBotaoEPulso()
     }
 
     // Outro arquivo na célula: deixa de contar na hora, antes do passe.
-    janela->definirClipe(0, 0, emRaiz("@/S/baixo2.wav"));
+    janela->definirClipe(0, 0, raiz->em("@/S/baixo2.wav"));
     QVERIFY(!ausente(0, 0));
     QTRY_VERIFY_WITH_TIMEOUT(ocioso(*vigia), 5000);
     QVERIFY(botao->isHidden());
@@ -339,13 +309,13 @@ void TstArquivosProjeto::pesquisa()
     QFETCH(QString, relatorio);
 
     for (const QString& arquivo : std::as_const(arquivos))
-        QVERIFY(criarWav(emRaiz(arquivo)));
+        QVERIFY(criarWav(raiz->em(arquivo)));
     QList<QTableWidgetItem*> cabecalhos;
     for (int c = 0; c < clipes.size(); ++c)
         cabecalhos << cabecalho(QStringLiteral("T%1").arg(c + 1));
     janela->montarGrid(cabecalhos, 1);
     for (int c = 0; c < clipes.size(); ++c) {
-        QString clipe = emRaiz(clipes.at(c));
+        QString clipe = raiz->em(clipes.at(c));
         const bool marcado = clipe.startsWith(QLatin1Char('*'));
         if (marcado)
             clipe.remove(0, 1);
@@ -353,7 +323,7 @@ void TstArquivosProjeto::pesquisa()
         if (marcado)
             janela->grid->item(0, c)->setData(PapeisClipe::ArquivoAusente, clipe);
     }
-    janela->explorer->definirPastasBase({emRaiz("@/B")}, {});
+    janela->explorer->definirPastasBase({raiz->em("@/B")}, {});
 
     auto vigia = novoVigia();
     janela->botaoAusentes->click();
@@ -363,8 +333,8 @@ void TstArquivosProjeto::pesquisa()
     QCOMPARE(caixas->informacoes, QStringList{"Pesquisa de arquivos|" + relatorio});
     for (int c = 0; c < clipes.size(); ++c) {
         const QTableWidgetItem* item = janela->grid->item(0, c);
-        const QString antes = emRaiz(clipes.at(c)).remove(QLatin1Char('*'));
-        const QString depois = emRaiz(clipesDepois.at(c));
+        const QString antes = raiz->em(clipes.at(c)).remove(QLatin1Char('*'));
+        const QString depois = raiz->em(clipesDepois.at(c));
         QCOMPARE(PapeisClipe::lerCaminho(item), depois);
         QCOMPARE(ausente(0, c), !QFileInfo::exists(depois));
         // O texto da célula fica; só caminho e dica mudam.
@@ -389,16 +359,16 @@ void TstArquivosProjeto::perguntaRecusada()
 
 void TstArquivosProjeto::edicaoDuranteAPesquisaDescartaOResultado()
 {
-    QVERIFY(criarWav(emRaiz("@/B/x/baixo.wav")));
+    QVERIFY(criarWav(raiz->em("@/B/x/baixo.wav")));
     janela->montarGrid({cabecalho("Baixo"), cabecalho("Guia")}, 1);
     janela->definirClipe(0, 0, QStringLiteral("/sumiu/baixo.wav"));
-    janela->explorer->definirPastasBase({emRaiz("@/B")}, {});
+    janela->explorer->definirPastasBase({raiz->em("@/B")}, {});
     auto vigia = novoVigia();
 
     vigia->executar(true);
     QVERIFY(vigia->emExecucao());
     // Antes de o resultado voltar ao laço de eventos: a geração muda e ele cai.
-    janela->definirClipe(0, 1, emRaiz("@/B/x/baixo.wav"));
+    janela->definirClipe(0, 1, raiz->em("@/B/x/baixo.wav"));
     QTRY_VERIFY_WITH_TIMEOUT(ocioso(*vigia), 5000);
 
     QVERIFY(caixas->informacoes.isEmpty());
@@ -410,10 +380,10 @@ void TstArquivosProjeto::edicaoDuranteAPesquisaDescartaOResultado()
 
 void TstArquivosProjeto::pedidosDuranteUmPasse()
 {
-    QVERIFY(criarWav(emRaiz("@/B/x/baixo.wav")));
+    QVERIFY(criarWav(raiz->em("@/B/x/baixo.wav")));
     janela->montarGrid({cabecalho("Baixo")}, 1);
     janela->definirClipe(0, 0, QStringLiteral("/sumiu/baixo.wav"));
-    janela->explorer->definirPastasBase({emRaiz("@/B")}, {});
+    janela->explorer->definirPastasBase({raiz->em("@/B")}, {});
     auto vigia = novoVigia();
     QToolButton* botao = janela->botaoAusentes;
 
@@ -430,7 +400,7 @@ void TstArquivosProjeto::pedidosDuranteUmPasse()
     QTRY_VERIFY_WITH_TIMEOUT(ocioso(*vigia), 5000);
     QCOMPARE(caixas->informacoes.size(), 1);
     QVERIFY(caixas->informacoes.constFirst().contains(QStringLiteral("localizada(s) em outro caminho")));
-    QCOMPARE(PapeisClipe::lerCaminho(janela->grid->item(0, 0)), emRaiz("@/B/x/baixo.wav"));
+    QCOMPARE(PapeisClipe::lerCaminho(janela->grid->item(0, 0)), raiz->em("@/B/x/baixo.wav"));
     QVERIFY(botao->isHidden());
 
     vigia->executar(true);
@@ -480,17 +450,17 @@ void TstArquivosProjeto::destruidoNoMeioDoPasse()
 {
     // Uma pasta-base grande o bastante para a varredura ainda estar andando.
     for (int pasta = 0; pasta < 40; ++pasta) {
-        const QString caminho = emRaiz(QStringLiteral("@/B/p%1").arg(pasta));
+        const QString caminho = raiz->em(QStringLiteral("@/B/p%1").arg(pasta));
         QVERIFY(QDir().mkpath(caminho));
         for (int arquivo = 0; arquivo < 100; ++arquivo) {
             QFile f(caminho + QStringLiteral("/f%1.wav").arg(arquivo));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
     }
-    QVERIFY(criarWav(emRaiz("@/B/p39/baixo.wav")));
+    QVERIFY(criarWav(raiz->em("@/B/p39/baixo.wav")));
     janela->montarGrid({cabecalho("Baixo")}, 1);
     janela->definirClipe(0, 0, QStringLiteral("/sumiu/baixo.wav"));
-    janela->explorer->definirPastasBase({emRaiz("@/B")}, {});
+    janela->explorer->definirPastasBase({raiz->em("@/B")}, {});
 
     auto vigia = novoVigia();
     vigia->executar(true);

@@ -7,7 +7,6 @@
 #include "project/CarregamentoPastaAudios.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -27,15 +26,10 @@ struct Relato {
 
 } // namespace
 
-class TstPastaAudios : public QObject {
+class TstPastaAudios : public TesteJanelaArquivos {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(ambiente.preparar()); }
-    void cleanupTestCase() { ambiente.encerrar(); }
-    void init();
-    void cleanup();
-
     void carga_data();
     void carga();
     void semMusicaOuSemTracks();
@@ -55,6 +49,7 @@ private:
     // Colunas "Nome" (áudio) ou "Nome|tipo", numa música, com BPM "99" e tom "X".
     void montar(const QStringList& colunas)
     {
+        relato = std::make_shared<Relato>();
         QList<QTableWidgetItem*> cabecalhos;
         for (const QString& coluna : colunas) {
             const QStringList partes = coluna.split(QLatin1Char('|'));
@@ -86,25 +81,9 @@ private:
     }
     QString caminhoClipe(int coluna) const { return PapeisClipe::lerCaminho(janela->grid->item(0, coluna)); }
 
-    AmbienteMixer ambiente;
-    std::unique_ptr<QTemporaryDir> raiz;
-    std::unique_ptr<JanelaArquivos> janela;
-    std::shared_ptr<Relato> relato;
+    // Um por caso: montar() o renova.
+    std::shared_ptr<Relato> relato = std::make_shared<Relato>();
 };
-
-void TstPastaAudios::init()
-{
-    raiz = std::make_unique<QTemporaryDir>();
-    QVERIFY(raiz->isValid());
-    janela = std::make_unique<JanelaArquivos>();
-    relato = std::make_shared<Relato>();
-}
-
-void TstPastaAudios::cleanup()
-{
-    janela.reset();
-    raiz.reset();
-}
 
 void TstPastaAudios::carga_data()
 {

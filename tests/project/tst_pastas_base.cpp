@@ -1,6 +1,8 @@
 // Pastas-base de um projeto aberto, sobre pastas temporárias e o explorer de
 // verdade: forma relativa ao projeto, pastas perguntadas, clipes reescritos pela
 // pasta guardada mais longa e a lista e a seleção entregues ao explorer.
+#include "RaizTemporaria.h"
+
 #include "panels/explorer/Explorer.h"
 #include "panels/model/PapeisClipe.h"
 #include "project/CarregamentoProjeto.h"
@@ -17,7 +19,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -35,16 +36,7 @@ private slots:
     void aberturaDoProjeto();
 
 private:
-    QString emRaiz(const QString& modelo) const { return QString(modelo).replace(QLatin1Char('@'), raiz->path()); }
-    QStringList emRaiz(const QStringList& modelos) const
-    {
-        QStringList lista;
-        for (const QString& m : modelos)
-            lista.append(emRaiz(m));
-        return lista;
-    }
-
-    std::unique_ptr<QTemporaryDir> raiz;
+    std::unique_ptr<RaizTemporaria> raiz;
 };
 
 void TstPastasBase::relativoSeguro_data()
@@ -193,19 +185,19 @@ void TstPastasBase::resolucao()
     QFETCH(QStringList, pastas);
     QFETCH(QString, selecao);
 
-    raiz = std::make_unique<QTemporaryDir>();
-    QVERIFY(raiz->isValid());
-    QVERIFY(QDir().mkpath(emRaiz("@/Copia")));
+    raiz = std::make_unique<RaizTemporaria>();
+    QVERIFY(raiz->valida());
+    QVERIFY(QDir().mkpath(raiz->em("@/Copia")));
     for (const QString& pasta : std::as_const(existentes))
         QVERIFY(QDir(raiz->path()).mkpath(pasta));
 
     Explorer painel;
-    painel.definirPastasBase(emRaiz(iniciais), emRaiz(selecaoInicial));
+    painel.definirPastasBase(raiz->em(iniciais), raiz->em(selecaoInicial));
     QTableWidget grid(1, int(clipes.size()));
     grid.setObjectName(TabelaProjeto::nomeTracks);
     for (int c = 0; c < clipes.size(); ++c) {
         auto* item = new QTableWidgetItem(QStringLiteral("texto antigo"));
-        item->setData(PapeisClipe::Caminho, emRaiz(clipes.at(c)));
+        item->setData(PapeisClipe::Caminho, raiz->em(clipes.at(c)));
         item->setData(PapeisClipe::VolumeClipe, -35);
         grid.setItem(0, c, item);
     }
@@ -219,48 +211,48 @@ void TstPastasBase::resolucao()
         return i < respostas.size() && !respostas.at(i).isEmpty();
     };
     perguntasTeste.escolherPasta = [&](QWidget*, const QString& inicio) {
-        [&] { QCOMPARE(inicio, emRaiz("@/Copia")); }();
+        [&] { QCOMPARE(inicio, raiz->em("@/Copia")); }();
         const QString resposta = respostas.value(perguntado.size() - 1);
-        return resposta == QLatin1String("!") ? QString() : emRaiz(resposta);
+        return resposta == QLatin1String("!") ? QString() : raiz->em(resposta);
     };
 
-    const QJsonObject objeto = QJsonDocument::fromJson(emRaiz(explorer).toUtf8()).object();
+    const QJsonObject objeto = QJsonDocument::fromJson(raiz->em(explorer).toUtf8()).object();
     QVERIFY(explorer == QLatin1String("{}") || !objeto.isEmpty());
-    resolverPastasBase(&painel, &grid, objeto, emRaiz("@/Copia/show.cvdl"), perguntasTeste);
+    resolverPastasBase(&painel, &grid, objeto, raiz->em("@/Copia/show.cvdl"), perguntasTeste);
 
-    QCOMPARE(perguntado, emRaiz(perguntas));
+    QCOMPARE(perguntado, raiz->em(perguntas));
     for (int c = 0; c < clipes.size(); ++c) {
         const QTableWidgetItem* item = grid.item(0, c);
-        const QString depois = emRaiz(clipesDepois.at(c));
+        const QString depois = raiz->em(clipesDepois.at(c));
         QCOMPARE(PapeisClipe::lerCaminho(item), depois);
-        const bool mudou = depois != emRaiz(clipes.at(c));
+        const bool mudou = depois != raiz->em(clipes.at(c));
         QCOMPARE(item->text(), mudou ? QFileInfo(depois).fileName() : QStringLiteral("texto antigo"));
         QCOMPARE(item->toolTip(), mudou ? QDir::toNativeSeparators(depois) : QString());
         QCOMPARE(PapeisClipe::lerVolumeClipe(item), -35);
     }
-    QCOMPARE(painel.pastasBase(), emRaiz(pastas));
-    QCOMPARE(painel.pastaBaseSelecionada(), emRaiz(selecao));
+    QCOMPARE(painel.pastasBase(), raiz->em(pastas));
+    QCOMPARE(painel.pastaBaseSelecionada(), raiz->em(selecao));
     // As pastas que não existem aparecem marcadas no explorer.
     const auto* combo = painel.findChild<QComboBox*>(QStringLiteral("explorerLocais"));
     QVERIFY(combo);
     QCOMPARE(combo->count(), pastas.size());
     for (int i = 0; i < combo->count(); ++i)
-        QCOMPARE(combo->itemText(i).endsWith(QLatin1String(" (ausente)")), !QFileInfo(emRaiz(pastas.at(i))).isDir());
+        QCOMPARE(combo->itemText(i).endsWith(QLatin1String(" (ausente)")), !QFileInfo(raiz->em(pastas.at(i))).isDir());
 }
 
 // A pergunta e o diálogo de pasta de verdade, respondidos por quem olha a tela.
 void TstPastasBase::caixasDeVerdade()
 {
-    raiz = std::make_unique<QTemporaryDir>();
-    QVERIFY(raiz->isValid());
-    QVERIFY(QDir().mkpath(emRaiz("@/Copia")));
-    QVERIFY(QDir().mkpath(emRaiz("@/Achada")));
+    raiz = std::make_unique<RaizTemporaria>();
+    QVERIFY(raiz->valida());
+    QVERIFY(QDir().mkpath(raiz->em("@/Copia")));
+    QVERIFY(QDir().mkpath(raiz->em("@/Achada")));
     QWidget janela;
     auto* painel = new Explorer(&janela);
     painel->definirPastasBase({}, {});
     QTableWidget grid(1, 1);
     auto* clipe = new QTableWidgetItem;
-    clipe->setData(PapeisClipe::Caminho, emRaiz("@/Sumiu/a.wav"));
+    clipe->setData(PapeisClipe::Caminho, raiz->em("@/Sumiu/a.wav"));
     grid.setItem(0, 0, clipe);
 
     QString falha;
@@ -276,7 +268,7 @@ void TstPastasBase::caixasDeVerdade()
             && caixa->text()
                 == QStringLiteral("Esta pasta do projeto não está disponível:\n%1\n\nVocê pode indicar sua "
                                   "localização neste computador.")
-                       .arg(QDir::toNativeSeparators(emRaiz("@/Sumiu")))
+                       .arg(QDir::toNativeSeparators(raiz->em("@/Sumiu")))
             && caixa->icon() == QMessageBox::Warning && caixa->parentWidget() == &janela;
         QAbstractButton* localizar = nullptr;
         QAbstractButton* manter = nullptr;
@@ -296,9 +288,9 @@ void TstPastasBase::caixasDeVerdade()
                 return;
             }
             viuDialogo = dialogo->windowTitle() == QStringLiteral("Localizar pasta-base")
-                && QDir::cleanPath(dialogo->directory().absolutePath()) == emRaiz("@/Copia")
+                && QDir::cleanPath(dialogo->directory().absolutePath()) == raiz->em("@/Copia")
                 && dialogo->fileMode() == QFileDialog::Directory && dialogo->testOption(QFileDialog::ShowDirsOnly);
-            dialogo->setDirectory(emRaiz("@/Achada"));
+            dialogo->setDirectory(raiz->em("@/Achada"));
             QMetaObject::invokeMethod(dialogo, "accept");
         });
         if (localizar)
@@ -307,22 +299,22 @@ void TstPastasBase::caixasDeVerdade()
             caixa->reject();
     });
 
-    resolverPastasBase(painel, &grid, QJsonDocument::fromJson(emRaiz(R"({"pastasBase":["@/Sumiu"]})").toUtf8()).object(),
-                       emRaiz("@/Copia/show.cvdl"));
+    resolverPastasBase(painel, &grid, QJsonDocument::fromJson(raiz->em(R"({"pastasBase":["@/Sumiu"]})").toUtf8()).object(),
+                       raiz->em("@/Copia/show.cvdl"));
     QVERIFY2(falha.isEmpty(), qPrintable(falha));
     QVERIFY(viuCaixa);
     QVERIFY(viuDialogo);
-    QCOMPARE(PapeisClipe::lerCaminho(clipe), emRaiz("@/Achada/a.wav"));
-    QCOMPARE(painel->pastasBase(), QStringList{emRaiz("@/Achada")});
+    QCOMPARE(PapeisClipe::lerCaminho(clipe), raiz->em("@/Achada/a.wav"));
+    QCOMPARE(painel->pastasBase(), QStringList{raiz->em("@/Achada")});
 }
 
 // A abertura de um projeto com explorer resolve as pastas depois das duas tabelas.
 void TstPastasBase::aberturaDoProjeto()
 {
-    raiz = std::make_unique<QTemporaryDir>();
-    QVERIFY(raiz->isValid());
-    QVERIFY(QDir().mkpath(emRaiz("@/Copia/Audio")));
-    const QString projeto = emRaiz("@/Copia/show.cvdl");
+    raiz = std::make_unique<RaizTemporaria>();
+    QVERIFY(raiz->valida());
+    QVERIFY(QDir().mkpath(raiz->em("@/Copia/Audio")));
+    const QString projeto = raiz->em("@/Copia/show.cvdl");
     QFile arquivo(projeto);
     QVERIFY(arquivo.open(QIODevice::WriteOnly));
     arquivo.write(R"({"formato":"Corvandale","versao":1,
@@ -348,8 +340,8 @@ void TstPastasBase::aberturaDoProjeto()
         &erro));
     QVERIFY2(erro.isEmpty(), qPrintable(erro));
     QVERIFY(etapas.contains(QStringLiteral("60 Verificando pastas de audio... D:/Show/Audio/baixo.wav")));
-    QCOMPARE(PapeisClipe::lerCaminho(tracks.item(0, 0)), emRaiz("@/Copia/Audio/baixo.wav"));
-    QCOMPARE(painel.pastasBase(), QStringList{emRaiz("@/Copia/Audio")});
+    QCOMPARE(PapeisClipe::lerCaminho(tracks.item(0, 0)), raiz->em("@/Copia/Audio/baixo.wav"));
+    QCOMPARE(painel.pastasBase(), QStringList{raiz->em("@/Copia/Audio")});
 }
 
 QTEST_MAIN(TstPastasBase)

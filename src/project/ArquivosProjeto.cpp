@@ -75,6 +75,7 @@ ArquivosProjeto::~ArquivosProjeto()
 
 void ArquivosProjeto::agendarVerificacao(int linha)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     m_todasLinhas = linha < 0;
     m_linhaSolicitada = linha >= 0 ? QPersistentModelIndex(m_tabela->model()->index(linha, 0))
                                    : QPersistentModelIndex();
@@ -114,6 +115,7 @@ void ArquivosProjeto::tempoEsgotado()
 
 void ArquivosProjeto::executar(bool pesquisar)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     if (m_emExecucao) {
         m_pesquisaPendente = m_pesquisaPendente || pesquisar;
         m_verificacaoPendente = true;

@@ -5,7 +5,7 @@
 
 #include <QTableWidget>
 
-MensagemStatus carregarAudioNaCelula(QTableWidget* tabelaTracks, const QString& caminho)
+MensagemBarraStatus carregarAudioNaCelula(QTableWidget* tabelaTracks, const QString& caminho)
 {
     const int linha = tabelaTracks->currentRow();
     const int coluna = tabelaTracks->currentColumn();

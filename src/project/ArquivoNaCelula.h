@@ -7,10 +7,10 @@
 
 class QTableWidget;
 
-struct MensagemStatus {
+struct MensagemBarraStatus {
     QString texto;
     int milissegundos = 0;
 };
 
 // A mensagem da barra de status do resultado, de sucesso ou do motivo de nada ter mudado.
-MensagemStatus carregarAudioNaCelula(QTableWidget* tabelaTracks, const QString& caminho);
+MensagemBarraStatus carregarAudioNaCelula(QTableWidget* tabelaTracks, const QString& caminho);

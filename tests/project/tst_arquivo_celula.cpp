@@ -70,7 +70,7 @@ void TstArquivoCelula::celula()
     else
         grid->setCurrentCell(-1, -1);
 
-    const MensagemStatus status = carregarAudioNaCelula(grid, caminho);
+    const MensagemBarraStatus status = carregarAudioNaCelula(grid, caminho);
     QCOMPARE(QStringLiteral("%1|%2").arg(status.texto).arg(status.milissegundos), mensagem);
 
     const QTableWidgetItem* item = grid->item(1, 1);

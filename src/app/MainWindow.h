@@ -10,8 +10,10 @@
 //   MainWindowMenus.cpp       menus, "Áudio..." e o diálogo Sobre
 //   MainWindowAsio.cpp        chave do ASIO, vigia e interrupção do áudio pelo diálogo
 //   MainWindowReproducao.cpp  o caminho do Play: estado tocando, parada e desmontagem
+//   MainWindowArquivos.cpp    arquivos ausentes, arquivo e pasta de stems do explorer
 
 #include "audio/ParametrosAudio.h"
+#include "project/CarregamentoPastaAudios.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -22,6 +24,7 @@
 #include <functional>
 #include <memory>
 
+class ArquivosProjeto;
 class BarraSuperior;
 class BarraTransporte;
 class BusMasterAudio;
@@ -92,6 +95,7 @@ private:
     friend class TstConstrucaoJanela;
     friend class TstAsioJanela;
     friend class TstVigiaAsio;
+    friend class TstArquivosJanela;
 
     // --- Construção e ligações (MainWindow.cpp) ---
     void montarThreadAudio();
@@ -148,9 +152,17 @@ private:
     void encerrarSessaoAudio(const QList<LeitorAudioCache*>& leitoresEncerrados);
     void definirEmReproducao(bool tocando);
 
+    // --- Arquivos dos clipes (MainWindowArquivos.cpp) ---
+    // A verificação de arquivos ausentes, por último na construção, com a reação ao Play.
+    void montarArquivosProjeto(QTableWidget* tracks);
+    // Arquivo ativado no explorer: na célula atual do grid, se couber na track.
+    void carregarAudioNaCelula(const QString& caminho);
+    // Pasta ativada no explorer: os stems dela na música selecionada.
+    void carregarPastaAudios(const QString& pasta);
+
     // --- Comandos de projeto ---
     // Novo, abrir, recentes, salvar, salvar como, importação e exportação de música
-    // e a carga de pastas de áudio entram num arquivo próprio.
+    // entram num arquivo próprio.
 
     // --- Janelas da partitura e do vídeo ---
     // Feitas no primeiro uso, sem pai; as ações "Exibir", o standby do vídeo e a
@@ -172,6 +184,7 @@ private:
     Explorer* explorer = nullptr;
     PainelTracks* painelTracks = nullptr;
     PainelMusicas* painelMusicas = nullptr;
+    ArquivosProjeto* arquivosProjeto = nullptr;
 
     QAction* acaoNovoProjeto = nullptr;
     QAction* acaoAbrirProjeto = nullptr;
@@ -235,4 +248,6 @@ private:
     QPointer<QWindow> janelaComBordas;
     Informar informar;
     PerguntarInterrupcao perguntarInterrupcao;
+    // Caixas da carga de uma pasta de stems; vazias são as de verdade (os testes trocam).
+    DialogosPastaAudios dialogosPastaAudios;
 };

@@ -17,15 +17,21 @@
 #include "panels/tracks/TabelaTracks.h"
 #include "panels/transport/BarraTransporte.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
-#include <QTest>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 // WAV estéreo de 16 quadros de silêncio; cria as pastas do caminho.
@@ -33,6 +39,34 @@ inline bool criarWav(const QString& caminho)
 {
     return QDir().mkpath(QFileInfo(caminho).path())
         && wav_teste::escreverWavEstereo16(caminho, 48000, 16, [](qint64, int) { return 0.0; });
+}
+
+// A caixa de verdade com o título dado, respondida de dentro do laço modal dela
+// assim que aparece: `responder` anota o que viu e precisa fechá-la (um QCOMPARE
+// ali sairia antes e deixaria a caixa aberta). Apagar a espera devolvida a desfaz.
+inline QTimer* aoAbrirCaixa(QObject* contexto, const QString& titulo, std::function<void(QMessageBox*)> responder)
+{
+    auto* espera = new QTimer(contexto);
+    QObject::connect(espera, &QTimer::timeout, contexto, [espera, titulo, responder = std::move(responder)] {
+        auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!caixa || !caixa->isVisible() || caixa->windowTitle() != titulo)
+            return;
+        espera->stop();
+        espera->deleteLater();
+        responder(caixa);
+    });
+    espera->start(10);
+    return espera;
+}
+
+// Os textos dos botões da caixa, em ordem alfabética.
+inline QStringList textosBotoes(const QMessageBox* caixa)
+{
+    QStringList textos;
+    for (const QAbstractButton* botao : caixa->buttons())
+        textos << botao->text();
+    textos.sort();
+    return textos;
 }
 
 inline QTableWidgetItem* cabecalho(const QString& nome, const QString& tipo = QStringLiteral("audio"),

@@ -39,6 +39,7 @@ private slots:
     void pesquisa_data();
     void pesquisa();
     void perguntaRecusada();
+    void caixasDeVerdade();
     void edicaoDuranteAPesquisaDescartaOResultado();
     void pedidosDuranteUmPasse();
     void escopoDaLinhaEPlay();
@@ -355,6 +356,44 @@ void TstArquivosProjeto::perguntaRecusada()
     QVERIFY(!vigia->verificacaoAgendada());
     QTest::qWait(400);
     QVERIFY(caixas->informacoes.isEmpty());
+}
+
+// A pergunta do botão e o relatório de verdade, na janela do grid.
+void TstArquivosProjeto::caixasDeVerdade()
+{
+    QVERIFY(criarWav(raiz->em("@/B/x/baixo.wav")));
+    janela->montarGrid({cabecalho("Baixo")}, 1);
+    janela->definirClipe(0, 0, QStringLiteral("/sumiu/baixo.wav"));
+    janela->explorer->definirPastasBase({raiz->em("@/B")}, {});
+    ArquivosProjeto vigia(janela->grid, janela->explorer, janela->botaoAusentes, nullptr);
+    QWidget* pai = janela->grid->window();
+    QStringList vistas;
+    const auto descrever = [pai](const QMessageBox* caixa) {
+        return QStringLiteral("%1|%2|%3|%4")
+            .arg(caixa->windowTitle(), caixa->text(), QString::number(int(caixa->standardButtons()), 16))
+            .arg(int(caixa->icon()) + (caixa->parentWidget() == pai ? 0 : 100));
+    };
+    aoAbrirCaixa(this, QStringLiteral("Arquivos ausentes"), [&](QMessageBox* caixa) {
+        vistas << descrever(caixa);
+        caixa->button(QMessageBox::Yes)->click();
+    });
+    aoAbrirCaixa(this, QStringLiteral("Pesquisa de arquivos"), [&](QMessageBox* caixa) {
+        vistas << descrever(caixa);
+        caixa->button(QMessageBox::Ok)->click();
+    });
+
+    janela->botaoAusentes->click();
+    QTRY_VERIFY_WITH_TIMEOUT(vistas.size() == 2 && ocioso(vigia), 5000);
+    QCOMPARE(vistas.at(0), QStringLiteral("Arquivos ausentes|%1|%2|%3")
+                               .arg(textoPergunta, QString::number(int(QMessageBox::Yes | QMessageBox::No), 16))
+                               .arg(int(QMessageBox::Question)));
+    QCOMPARE(vistas.at(1),
+             QStringLiteral("Pesquisa de arquivos|1 referência(s) localizada(s) em outro caminho.\nTodos os arquivos "
+                            "estão disponíveis. Nenhum arquivo ausente.\nSalve o projeto para manter os caminhos "
+                            "corrigidos.|%1|%2")
+                 .arg(QString::number(int(QMessageBox::Ok), 16))
+                 .arg(int(QMessageBox::Information)));
+    QCOMPARE(PapeisClipe::lerCaminho(janela->grid->item(0, 0)), raiz->em("@/B/x/baixo.wav"));
 }
 
 void TstArquivosProjeto::edicaoDuranteAPesquisaDescartaOResultado()

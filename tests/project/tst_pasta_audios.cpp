@@ -36,6 +36,7 @@ private slots:
     void respostaNao();
     void recargaGuardaVolumeEAtraso();
     void celulasDoSetList();
+    void caixasDeVerdade();
 
 private:
     QString pasta() const { return raiz->path() + QStringLiteral("/Stems"); }
@@ -303,6 +304,87 @@ void TstPastaAudios::celulasDoSetList()
     QCOMPARE(janela->setList->item(0, 2)->text(), QStringLiteral("96"));
     QCOMPARE(janela->setList->item(0, 3)->text(), QStringLiteral("F#m"));
     QCOMPARE(PapeisLinhaMusica::lerBpmOriginal(primeira), 99.0);
+}
+
+// As três caixas de verdade, paridas na janela: a pergunta com "Não" de padrão, o
+// resumo com o ícone de aviso e os detalhes, e a pasta sem áudios.
+void TstPastaAudios::caixasDeVerdade()
+{
+    QVERIFY(criarArquivos({"Baixo 120bpm.wav", "Guia 121bpm.wav"}));
+    montar({"Baixo", "Guia"});
+    QWidget* pai = &janela->janela;
+    QStringList vistas;
+    const auto descrever = [pai](const QMessageBox* caixa) {
+        return QStringLiteral("%1|%2|%3|%4")
+            .arg(caixa->windowTitle(), caixa->text(), textosBotoes(caixa).join(QLatin1Char(',')))
+            .arg(int(caixa->icon()) + (caixa->parentWidget() == pai ? 0 : 100));
+    };
+
+    // Enter aceita o botão padrão, que é "Não": nada muda (um resumo seria a prova do contrário).
+    aoAbrirCaixa(this, QStringLiteral("Carregar áudios da pasta"), [&](QMessageBox* caixa) {
+        vistas << descrever(caixa);
+        QTest::keyClick(caixa, Qt::Key_Return);
+    });
+    QPointer<QTimer> resumoIndevido = aoAbrirCaixa(this, QStringLiteral("Carregamento da pasta"), [&](QMessageBox* caixa) {
+        vistas << descrever(caixa);
+        caixa->button(QMessageBox::Ok)->click();
+    });
+    carregarPastaAudios(pai, janela->setList, janela->grid, pasta(), [](const QString&, int) {});
+    delete resumoIndevido.data();
+    const QString pergunta = QStringLiteral(
+        "Carregar áudios da pasta|Carregar os 2 áudios desta pasta nas tracks da música selecionada?\n\nOs "
+        "arquivos serão associados pelo nome. Áudios nas tracks correspondentes serão substituídos. Subpastas não "
+        "serão incluídas.|Não,Sim|%1")
+                                 .arg(int(QMessageBox::Question));
+    QCOMPARE(vistas, QStringList{pergunta});
+    QVERIFY(caminhoClipe(0).isEmpty());
+
+    // "Sim": os dois entram e o resumo avisa dos BPMs diferentes.
+    vistas.clear();
+    QString informativo;
+    QString detalhes;
+    aoAbrirCaixa(this, QStringLiteral("Carregar áudios da pasta"), [&](QMessageBox* caixa) {
+        vistas << descrever(caixa);
+        caixa->button(QMessageBox::Yes)->click();
+    });
+    aoAbrirCaixa(this, QStringLiteral("Carregamento da pasta"), [&](QMessageBox* caixa) {
+        vistas << descrever(caixa);
+        informativo = caixa->informativeText();
+        detalhes = caixa->detailedText();
+        caixa->button(QMessageBox::Ok)->click();
+    });
+    carregarPastaAudios(pai, janela->setList, janela->grid, pasta(), [](const QString&, int) {});
+    QCOMPARE(vistas.size(), 2);
+    QCOMPARE(vistas.at(0), pergunta);
+    QVERIFY2(vistas.at(1).startsWith(QStringLiteral(
+                 "Carregamento da pasta|2 áudio(s) carregado(s); 0 não associado(s).|")),
+             qPrintable(vistas.at(1)));
+    QVERIFY2(vistas.at(1).endsWith(QStringLiteral("|%1").arg(int(QMessageBox::Warning))), qPrintable(vistas.at(1)));
+    QCOMPARE(informativo, QStringLiteral("Atenção: foram encontrados BPMs diferentes na pasta: 120, 121.\nO BPM da "
+                                         "música foi mantido. Confira e ajuste manualmente.\n\n")
+                              + abraDetalhes);
+    QCOMPARE(detalhes,
+             QStringLiteral("Os áudios carregados têm BPMs ou tons diferentes; confira os valores da música "
+                            "manualmente.\nBPM mantido: foram encontrados valores diferentes na pasta: 120, 121."));
+    QCOMPARE(caminhoClipe(0), pasta() + QStringLiteral("/Baixo 120bpm.wav"));
+    QCOMPARE(caminhoClipe(1), pasta() + QStringLiteral("/Guia 121bpm.wav"));
+
+    // Uma pasta só com uma subpasta e um texto.
+    vistas.clear();
+    QVERIFY(QDir(pasta()).removeRecursively());
+    QVERIFY(QDir().mkpath(pasta() + QStringLiteral("/sub")));
+    QFile leiame(pasta() + QStringLiteral("/readme.txt"));
+    QVERIFY(leiame.open(QIODevice::WriteOnly));
+    leiame.close();
+    aoAbrirCaixa(this, QStringLiteral("Carregar pasta"), [&](QMessageBox* caixa) {
+        vistas << descrever(caixa);
+        caixa->button(QMessageBox::Ok)->click();
+    });
+    carregarPastaAudios(pai, janela->setList, janela->grid, pasta(), [](const QString&, int) {});
+    QCOMPARE(vistas.size(), 1);
+    QVERIFY2(vistas.at(0).startsWith(QStringLiteral("Carregar pasta|Esta pasta não contém arquivos WAV ou MP3.|")),
+             qPrintable(vistas.at(0)));
+    QVERIFY2(vistas.at(0).endsWith(QStringLiteral("|%1").arg(int(QMessageBox::Information))), qPrintable(vistas.at(0)));
 }
 
 QTEST_MAIN(TstPastaAudios)

@@ -2,6 +2,8 @@
 // das fixtures dos testes, com cada papel). Mede o preenchimento puro do grid como
 // referência, a escrita das duas tabelas, e a verificação e a restauração delas
 // em tabelas novas; imprime mínimo e mediana de várias rodadas.
+#include "MedidasBench.h"
+
 #include "project/FixturesTabela.h"
 
 #include "project/EscritaTabela.h"
@@ -20,20 +22,6 @@ namespace {
 constexpr int musicas = 1000;
 constexpr int blocosDeOito = 4;
 constexpr int rodadas = 7;
-
-struct Medidas {
-    std::vector<double> ms;
-    void imprimir(const char* nome)
-    {
-        std::sort(ms.begin(), ms.end());
-        std::printf("min %7.1f ms  mediana %7.1f ms  %s\n", ms.front(), ms[ms.size() / 2], nome);
-    }
-};
-
-double ms(const QElapsedTimer& relogio)
-{
-    return relogio.nsecsElapsed() / 1e6;
-}
 
 } // namespace
 

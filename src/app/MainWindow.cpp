@@ -89,8 +89,10 @@ MainWindow::MainWindow(QWidget* parent)
     atualizarTitulo();
     restaurarGeometria(this);
 
-    // A verificação de arquivos ausentes entra aqui, por último: filha da janela,
-    // com o grid, o explorer e o botão "btnArquivosAusentes".
+    // A verificação de arquivos ausentes, por último: filha da janela, com o grid, o
+    // explorer e o botão "btnArquivosAusentes"; já confere o grid inteiro.
+    if (tracks)
+        montarArquivosProjeto(tracks);
 }
 
 MainWindow::~MainWindow()
@@ -299,7 +301,9 @@ void MainWindow::ligarTabelas(QTableWidget* musicas, QTableWidget* tracks)
     connect(painelMusicas, &PainelMusicas::musicaExcluida, this, &MainWindow::removerLinhaGrid);
     // Passar o mouse sobre um clipe mostra o caminho do arquivo.
     connect(tracks, &QTableWidget::itemEntered, this, &MainWindow::mostrarCaminhoClipe);
-    // Aqui entram o arquivo e a pasta ativados no explorer.
+    // Arquivo ativado no explorer vai para a célula atual; pasta, para a música selecionada.
+    connect(explorer, &Explorer::audioFileActivated, this, &MainWindow::carregarAudioNaCelula);
+    connect(explorer, &Explorer::audioFolderActivated, this, &MainWindow::carregarPastaAudios);
 
     montarMenuArquivo();
 }

@@ -13,9 +13,11 @@
 //   MainWindowProjeto.cpp     comandos de projeto, recentes, título e alterações não salvas
 //   MainWindowNavegacao.cpp   passos pelo set list e a busca de música
 //   MainWindowEventos.cpp     o filtro de eventos da aplicação: título, roda, teclas
+//   MainWindowArquivos.cpp    arquivos ausentes, arquivo e pasta de stems do explorer
 
 #include "app/NavegacaoSetList.h"
 #include "audio/ParametrosAudio.h"
+#include "project/CarregamentoPastaAudios.h"
 #include "project/DialogosProjeto.h"
 #include "project/EstadoComandoArquivo.h"
 
@@ -29,6 +31,7 @@
 #include <functional>
 #include <memory>
 
+class ArquivosProjeto;
 class BarraSuperior;
 class BarraTransporte;
 class BusMasterAudio;
@@ -112,6 +115,7 @@ private:
     friend class TstNavegacaoJanela;
     friend class TstEventosJanela;
     friend class TstAudioEmUso;
+    friend class TstArquivosJanela;
 
     // --- Construção e ligações (MainWindow.cpp) ---
     void montarThreadAudio();
@@ -198,6 +202,14 @@ private:
     void sincronizarBotaoJanela(QObject* objeto);
     bool tratarTeclaGlobal(QKeyEvent* evento);
 
+    // --- Arquivos dos clipes (MainWindowArquivos.cpp) ---
+    // A verificação de arquivos ausentes, por último na construção, com a reação ao Play.
+    void montarArquivosProjeto(QTableWidget* tracks);
+    // Arquivo ativado no explorer: na célula atual do grid, se couber na track.
+    void carregarAudioNaCelula(const QString& caminho);
+    // Pasta ativada no explorer: os stems dela na música selecionada.
+    void carregarPastaAudios(const QString& pasta);
+
     // --- Janelas da partitura e do vídeo ---
     // Feitas no primeiro uso, sem pai; as ações "Exibir", o standby do vídeo e a
     // rolagem da partitura entram num arquivo próprio.
@@ -224,6 +236,7 @@ private:
     Explorer* explorer = nullptr;
     PainelTracks* painelTracks = nullptr;
     PainelMusicas* painelMusicas = nullptr;
+    ArquivosProjeto* arquivosProjeto = nullptr;
 
     QAction* acaoNovoProjeto = nullptr;
     QAction* acaoAbrirProjeto = nullptr;
@@ -289,4 +302,6 @@ private:
     QPointer<QWindow> janelaComBordas;
     Informar informar;
     PerguntarInterrupcao perguntarInterrupcao;
+    // Caixas da carga de uma pasta de stems; vazias são as de verdade (os testes trocam).
+    DialogosPastaAudios dialogosPastaAudios;
 };

@@ -7,6 +7,7 @@
 #include "project/EscritaTabela.h"
 #include "project/InicioTabelas.h"
 #include "project/PartesJanelaProjeto.h"
+#include "project/PastasBaseProjeto.h"
 #include "project/ProjetoCifrado.h"
 #include "project/RestauracaoMixer.h"
 #include "project/RestauracaoTabela.h"
@@ -93,9 +94,9 @@ bool carregarProjeto(const QString& caminho, QTableWidget* tabelaMusicas, QTable
     }
 
     relatar(progresso, 60, QStringLiteral("Verificando pastas de audio..."));
-    // A resolução das pastas-base do projeto (o objeto "explorer", vazio quando
-    // ausente) entra aqui quando houver explorer.
-    Q_UNUSED(explorer);
+    // Pode perguntar por pastas que faltam e reescrever caminhos de clipes.
+    if (explorer)
+        resolverPastasBase(explorer, tabelaTracks, documento.value(Chave::explorer).toObject(), caminho);
 
     relatar(progresso, 75, QStringLiteral("Restaurando mixer..."));
     if (mixer)

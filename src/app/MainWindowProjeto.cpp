@@ -7,6 +7,7 @@
 #include "app/TelaCarregamento.h"
 #include "midi/controle/ControleMidi.h"
 #include "panels/tracks/PainelTracks.h"
+#include "project/ArquivosProjeto.h"
 #include "project/CarregamentoProjeto.h"
 #include "project/GravacaoProjeto.h"
 #include "project/GuardaConfigurando.h"
@@ -204,8 +205,8 @@ void MainWindow::abrirProjeto(const QString& caminho)
     estadoSalvo = estadoProjetoAtual();
     atualizarTitulo();
     statusBar()->showMessage(QStringLiteral("Projeto aberto."), 3000);
-    // A verificação de arquivos ausentes da tabela inteira entra aqui
-    // (ArquivosProjeto::agendarVerificacao com -1).
+    if (arquivosProjeto)
+        arquivosProjeto->agendarVerificacao(-1);
 }
 
 void MainWindow::salvarProjeto()

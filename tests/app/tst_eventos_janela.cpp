@@ -31,6 +31,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -446,8 +447,11 @@ void TstEventosJanela::tituloDepoisDeCliquesETeclas()
     Bancada b;
     QVERIFY(ativar(&b.janela));
     QTimer* titulo = timerTitulo(b.janela);
-    QTest::qWait(250);
-    QVERIFY(!titulo->isActive());
+    // A verificação de arquivos ausentes da construção marca as células (o título se
+    // refaz sem mudar); espera o título ficar parado por 400 ms seguidos.
+    QElapsedTimer parado;
+    parado.start();
+    QTRY_VERIFY_WITH_TIMEOUT((titulo->isActive() ? (parado.restart(), false) : parado.elapsed() >= 400), 5000);
 
     clicar(b.fader());
     QVERIFY(titulo->isActive());

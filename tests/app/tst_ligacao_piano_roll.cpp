@@ -25,15 +25,6 @@ namespace {
 
 const QString avisoMute = QStringLiteral("Desative o Mute da track para ouvir a pré-escuta.");
 
-std::vector<Mensagem> notas(const DispositivoFalso& d)
-{
-    std::vector<Mensagem> so;
-    for (const Mensagem& m : d.copia())
-        if (m.size() == 3 && ((m[0] & 0xF0) == 0x90 || (m[0] & 0xF0) == 0x80))
-            so.push_back(m);
-    return so;
-}
-
 QLabel* linhaAviso(const EditorPianoRoll& editor)
 {
     for (QLabel* rotulo : editor.findChildren<QLabel*>())
@@ -104,13 +95,13 @@ private slots:
     {
         editor->mostrarAviso(QStringLiteral("aviso antigo"));
         emit editor->notaPreEscuta(64, 90, 5);
-        QCOMPARE(notas(*teclado), (std::vector<Mensagem>{{0x94, 64, 90}}));
+        QCOMPARE(teclado->notas(), (std::vector<Mensagem>{{0x94, 64, 90}}));
         QVERIFY(linhaAviso(*editor)->isHidden());
         QVERIFY(indicador(1)->nivelAlvo() > 0.0);
         QCOMPARE(indicador(0)->nivelAlvo(), 0.0);
         // O fechamento do editor encerra a nota antes dos 220 ms.
         editor->done(QDialog::Accepted);
-        QCOMPARE(notas(*teclado), (std::vector<Mensagem>{{0x94, 64, 90}, {0x84, 64, 0}}));
+        QCOMPARE(teclado->notas(), (std::vector<Mensagem>{{0x94, 64, 90}, {0x84, 64, 0}}));
     }
 
     void muteCalaEAvisa()
@@ -118,16 +109,16 @@ private slots:
         emit editor->notaPreEscuta(60, 100, 1);
         // Ligar o Mute silencia a coluna e isso já encerra a nota que soa.
         canal(1)->definirMute(true);
-        QCOMPARE(notas(*teclado), (std::vector<Mensagem>{{0x90, 60, 100}, {0x80, 60, 0}}));
+        QCOMPARE(teclado->notas(), (std::vector<Mensagem>{{0x90, 60, 100}, {0x80, 60, 0}}));
         emit editor->notaPreEscuta(62, 100, 1);
-        QCOMPARE(notas(*teclado).size(), std::size_t(2));
+        QCOMPARE(teclado->notas().size(), std::size_t(2));
         QCOMPARE(linhaAviso(*editor)->text(), avisoMute);
         QVERIFY(!linhaAviso(*editor)->isHidden());
         QCOMPARE(indicador(1)->nivelAlvo(), 0.0);
         // Sem Mute, a próxima nota toca e a linha some.
         canal(1)->definirMute(false);
         emit editor->notaPreEscuta(62, 100, 1);
-        QCOMPARE(notas(*teclado).back(), (Mensagem{0x90, 62, 100}));
+        QCOMPARE(teclado->notas().back(), (Mensagem{0x90, 62, 100}));
         QVERIFY(linhaAviso(*editor)->isHidden());
     }
 
@@ -137,24 +128,24 @@ private slots:
         emit editor->notaPreEscuta(60, 100, 1);
         QVERIFY(canal(0)->selecionarRota(QStringLiteral("midi:none")));
         canal(0)->definirMute(true);
-        QCOMPARE(notas(*teclado).size(), std::size_t(1));
+        QCOMPARE(teclado->notas().size(), std::size_t(1));
 
         // Solo em outra coluna silencia a editada.
         canal(0)->definirMute(false);
         canal(2)->definirSolo(true);
-        QCOMPARE(notas(*teclado).size(), std::size_t(2));
+        QCOMPARE(teclado->notas().size(), std::size_t(2));
         canal(2)->definirSolo(false);
 
         emit editor->notaPreEscuta(60, 100, 1);
-        QCOMPARE(notas(*teclado).size(), std::size_t(3));
+        QCOMPARE(teclado->notas().size(), std::size_t(3));
         QVERIFY(canal(1)->selecionarRota(QStringLiteral("midi:none")));
-        QCOMPARE(notas(*teclado).back(), (Mensagem{0x80, 60, 0}));
+        QCOMPARE(teclado->notas().back(), (Mensagem{0x80, 60, 0}));
 
         // Sem saída: o aviso da pré-escuta chega à linha e o indicador não acende.
         mixer->limparIndicadoresNotas();
         emit editor->notaPreEscuta(60, 100, 1);
         QCOMPARE(linhaAviso(*editor)->text(), QStringLiteral("Escolha uma saída MIDI habilitada no mixer da track."));
-        QCOMPARE(notas(*teclado).size(), std::size_t(4));
+        QCOMPARE(teclado->notas().size(), std::size_t(4));
         QCOMPARE(indicador(1)->nivelAlvo(), 0.0);
     }
 
@@ -165,7 +156,7 @@ private slots:
         grade->horizontalHeaderItem(1)->setData(PapeisCabecalhoTrack::Tipo, QStringLiteral("midi"));
         grade->removeColumn(1);
         emit editor->notaPreEscuta(60, 100, 1);
-        QVERIFY(notas(*teclado).empty());
+        QVERIFY(teclado->notas().empty());
         QVERIFY(linhaAviso(*editor)->isHidden());
     }
 
@@ -173,7 +164,7 @@ private slots:
     {
         mixer.reset();
         emit editor->notaPreEscuta(60, 100, 1);
-        QVERIFY(notas(*teclado).empty());
+        QVERIFY(teclado->notas().empty());
         QVERIFY(linhaAviso(*editor)->isHidden());
     }
 };

@@ -27,16 +27,6 @@ Mensagem off(int canal, int nota)
     return {static_cast<unsigned char>(0x80 | (canal - 1)), static_cast<unsigned char>(nota), 0};
 }
 
-// Só Note On e Note Off: o fechamento do aparelho ainda manda o reset dos canais.
-std::vector<Mensagem> notas(const DispositivoFalso& d)
-{
-    std::vector<Mensagem> so;
-    for (const Mensagem& m : d.copia())
-        if (m.size() == 3 && ((m[0] & 0xF0) == 0x90 || (m[0] & 0xF0) == 0x80))
-            so.push_back(m);
-    return so;
-}
-
 } // namespace
 
 class TstPreEscutaMidi : public QObject
@@ -76,10 +66,10 @@ private slots:
         PreEscutaMidi previa;
         QSignalSpy avisos(&previa, &PreEscutaMidi::aviso);
         QVERIFY(previa.tocar(id("Teclado"), 3, 64, 90));
-        QCOMPARE(notas(*teclado), std::vector<Mensagem>{on(3, 64, 90)});
+        QCOMPARE(teclado->notas(), std::vector<Mensagem>{on(3, 64, 90)});
         QVERIFY(timerDe(previa)->isActive());
         QCOMPARE(timerDe(previa)->interval(), 220);
-        QTRY_COMPARE(notas(*teclado), (std::vector<Mensagem>{on(3, 64, 90), off(3, 64)}));
+        QTRY_COMPARE(teclado->notas(), (std::vector<Mensagem>{on(3, 64, 90), off(3, 64)}));
         // Sem nota, a porta foi solta e o aparelho fechado.
         QCOMPARE(teclado->abertasAgora(), 0);
         QVERIFY(avisos.isEmpty());
@@ -91,11 +81,11 @@ private slots:
         QVERIFY(previa.tocar(id("Teclado"), 1, 60, 100));
         QTest::qWait(100);
         QVERIFY(previa.tocar(id("Teclado"), 1, 67, 80));
-        QCOMPARE(notas(*teclado), (std::vector<Mensagem>{on(1, 60, 100), off(1, 60), on(1, 67, 80)}));
+        QCOMPARE(teclado->notas(), (std::vector<Mensagem>{on(1, 60, 100), off(1, 60), on(1, 67, 80)}));
         // O timer da primeira teria menos de 120 ms.
         QVERIFY2(timerDe(previa)->remainingTime() > 150, qPrintable(QString::number(timerDe(previa)->remainingTime())));
         QTRY_COMPARE(teclado->contarTipo(0x80), 2);
-        QCOMPARE(notas(*teclado).back(), off(1, 67));
+        QCOMPARE(teclado->notas().back(), off(1, 67));
     }
 
     void mesmaNotaDuasVezesNaMesmaPorta()
@@ -103,12 +93,12 @@ private slots:
         PreEscutaMidi previa;
         QVERIFY(previa.tocar(id("Teclado"), 1, 60, 100));
         QVERIFY(previa.tocar(id("Teclado"), 1, 60, 110));
-        QCOMPARE(notas(*teclado), (std::vector<Mensagem>{on(1, 60, 100), off(1, 60), on(1, 60, 110)}));
+        QCOMPARE(teclado->notas(), (std::vector<Mensagem>{on(1, 60, 100), off(1, 60), on(1, 60, 110)}));
         // A porta não foi fechada e reaberta entre as duas.
         QCOMPARE(teclado->aberturas.load(), 1);
         QCOMPARE(teclado->fechamentos.load(), 0);
         previa.parar();
-        QCOMPARE(notas(*teclado).back(), off(1, 60));
+        QCOMPARE(teclado->notas().back(), off(1, 60));
         QCOMPARE(teclado->abertasAgora(), 0);
     }
 
@@ -123,7 +113,7 @@ private slots:
         QCOMPARE(sequenciador->donos(2, 48), 2);
         QTRY_COMPARE(sequenciador->donos(2, 48), 1);
         // Nem Note On da prévia nem Note Off no fim: a nota do clipe segue soando.
-        QCOMPARE(notas(*teclado), std::vector<Mensagem>{on(2, 48, 100)});
+        QCOMPARE(teclado->notas(), std::vector<Mensagem>{on(2, 48, 100)});
         QCOMPARE(teclado->aberturas.load(), 1);
     }
 
@@ -144,7 +134,7 @@ private slots:
         QVERIFY(!previa.tocar(saida, 1, 62, 100));
         QCOMPARE(avisos.size(), 1);
         QCOMPARE(avisos.at(0).at(0).toString(), avisoSemSaida);
-        QCOMPARE(notas(*teclado), (std::vector<Mensagem>{on(1, 60, 100), off(1, 60)}));
+        QCOMPARE(teclado->notas(), (std::vector<Mensagem>{on(1, 60, 100), off(1, 60)}));
         QCOMPARE(teclado->abertasAgora(), 0);
         QVERIFY(!timerDe(previa)->isActive());
         QCOMPARE(modulo->aberturas.load(), 0);
@@ -168,7 +158,7 @@ private slots:
         QVERIFY(previa.tocar(id("Teclado"), 1, 60, 100));
         ambiente.backend->adicionar(QStringLiteral("Outro"));
         saidas()->atualizarDispositivos();
-        QCOMPARE(notas(*teclado), (std::vector<Mensagem>{on(1, 60, 100), off(1, 60)}));
+        QCOMPARE(teclado->notas(), (std::vector<Mensagem>{on(1, 60, 100), off(1, 60)}));
         QCOMPARE(teclado->abertasAgora(), 0);
         QVERIFY(!timerDe(previa)->isActive());
     }
@@ -179,7 +169,7 @@ private slots:
         auto* previa = new PreEscutaMidi(editor);
         QVERIFY(previa->tocar(id("Teclado"), 1, 60, 100));
         delete editor;
-        QCOMPARE(notas(*teclado), (std::vector<Mensagem>{on(1, 60, 100), off(1, 60)}));
+        QCOMPARE(teclado->notas(), (std::vector<Mensagem>{on(1, 60, 100), off(1, 60)}));
         QCOMPARE(teclado->abertasAgora(), 0);
     }
 

@@ -10,6 +10,7 @@
 //   MainWindowMenus.cpp       menus, "Áudio..." e o diálogo Sobre
 //   MainWindowAsio.cpp        chave do ASIO, vigia e interrupção do áudio pelo diálogo
 //   MainWindowReproducao.cpp  o caminho do Play: estado tocando, parada e desmontagem
+//   MainWindowEditores.cpp    clique duplo numa célula, piano roll e editor de CUE
 
 #include "audio/ParametrosAudio.h"
 
@@ -92,6 +93,7 @@ private:
     friend class TstConstrucaoJanela;
     friend class TstAsioJanela;
     friend class TstVigiaAsio;
+    friend class TstEditoresJanela;
 
     // --- Construção e ligações (MainWindow.cpp) ---
     void montarThreadAudio();
@@ -156,9 +158,13 @@ private:
     // Feitas no primeiro uso, sem pai; as ações "Exibir", o standby do vídeo e a
     // rolagem da partitura entram num arquivo próprio.
 
-    // --- Editores de clipe ---
-    // O clique duplo numa célula do grid (abrirClipe: partitura, vídeo, CUE, MIDI, o
-    // primeiro tipo que casa) entra com as janelas e os editores que ele abre.
+    // --- Editores de clipe (MainWindowEditores.cpp) ---
+    // Clique duplo numa célula do grid: partitura, vídeo, CUE, MIDI, o primeiro tipo
+    // que casa (partitura e vídeo entram com as janelas deles).
+    void abrirClipe(int linha, int coluna);
+    // Modais sobre a célula; o Salvar com o clipe mudado o grava de volta.
+    void abrirPianoRoll(int linha, int coluna);
+    void abrirEditorCue(int linha, int coluna);
 
     QString caminhoProjeto;
 

@@ -1,14 +1,17 @@
 // Editores de clipe abertos pela janela principal montada de verdade, offscreen: o
 // clique duplo por tipo de track, o piano roll com a fórmula da música, o clipe
 // gravado de volta (ou não, sem mudança ou com a track mexida durante a edição), o
-// cursor só da música que toca e o aviso de clipe salvo tocando, e o editor de CUE.
+// cursor só da música que toca numa execução no servidor JACK dos testes e o aviso
+// de clipe salvo tocando, e o editor de CUE.
 // Os exec() são conduzidos por timers de atraso zero.
 #include "GravadorStatus.h"
 
 #include "app/MainWindow.h"
 #include "audio/BusMasterAudio.h"
 #include "audio/ChamadaBloqueante.h"
-#include "audio/SaidaBusMemoria.h"
+#include "audio/ConfiguracaoAudio.h"
+#include "audio/GravadorJack.h"
+#include "audio/SaidaAsio.h"
 #include "audio/dialogos/EditorCue.h"
 #include "midi/AmbienteMidiFalso.h"
 #include "midi/ClipeMidi.h"
@@ -20,6 +23,7 @@
 #include "panels/model/PapeisCabecalhoTrack.h"
 #include "panels/model/PapeisClipe.h"
 #include "panels/setlist/PainelMusicas.h"
+#include "panels/transport/BarraTransporte.h"
 
 #include <QBrush>
 #include <QDialogButtonBox>
@@ -34,7 +38,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -100,26 +103,36 @@ class TstEditoresJanela : public QObject {
     bool& emPlay() { return janela->emPlay; }
     QTimer* timerTitulo() { return janela->timerTitulo; }
 
-    // Um bus no lugar de uma execução, feito na thread de reprodução como o Play o
-    // faria; a janela o desmonta ao ser destruída.
-    BusMasterAudio* montarBus()
+    // Uma execução de verdade no servidor JACK dos testes: a saída ASIO ligada pela
+    // barra e um bus sobre ela, montado e iniciado na thread de reprodução como o Play
+    // o faria; a janela o desmonta ao ser destruída.
+    BusMasterAudio* iniciarExecucao()
     {
         BusMasterAudio* bus = nullptr;
-        executarBloqueando(janela->contextoAudio, [&bus] {
+        executarBloqueando(janela->contextoAudio, [this, &bus] {
             ParametrosAudio parametros;
+            parametros.taxa = 48000;
             parametros.stereo = {0};
             bus = new BusMasterAudio(0, 0, parametros, QStringLiteral("stereo:0"), QStringLiteral("none"), nullptr,
-                                     std::make_shared<SaidaBusMemoria>(2, 48000));
+                                     janela->saidaAsio);
+            bus->iniciarPosicao();
+            bus->definirAndamento(120.0);
+            bus->definirCompasso(QStringLiteral("4/4"));
+            bus->definirPosicaoInicial(0, 0, 0.0);
+            bus->iniciarMixagem();
         });
+        // Contadas na thread da interface, como o editor as recebe.
+        connect(bus, &BusMasterAudio::posicaoMidiReproduzida, this, [this] { ++posicoesRecebidas; });
         return bus;
     }
-    static void emitirPosicao(BusMasterAudio* bus, double pulsos)
-    {
-        QMetaObject::invokeMethod(bus, [bus, pulsos] { emit bus->posicaoMidiReproduzida(pulsos, false); });
-    }
+    int posicoesRecebidas = 0;
 
 private slots:
-    void initTestCase() { QVERIFY(ambiente.preparar()); }
+    void initTestCase()
+    {
+        QVERIFY(ambiente.preparar());
+        definirNomeClientePortAudio();
+    }
 
     // Duas músicas ("Música 1" em 3/4, "Música 2") e três tracks: áudio, MIDI e CUE,
     // as duas últimas com cor. O clipe MIDI (0, 1) tem duas notas e a CUE (0, 2) um
@@ -311,37 +324,57 @@ private slots:
     void cursorEAvisoTocando_data()
     {
         QTest::addColumn<int>("linhaTocando");
-        QTest::addColumn<bool>("busAntes");
-        QTest::addColumn<double>("cursor");
-        QTest::newRow("a música editada toca") << 0 << true << 1920.0;
-        QTest::newRow("outra música toca") << 1 << true << -1.0;
-        QTest::newRow("execução iniciada com o editor aberto") << 0 << false << -1.0;
+        QTest::addColumn<bool>("execucaoAntes");
+        QTest::addColumn<bool>("cursorSegue");
+        QTest::newRow("a música editada toca") << 0 << true << true;
+        QTest::newRow("outra música toca") << 1 << true << false;
+        QTest::newRow("execução iniciada com o editor aberto") << 0 << false << false;
     }
     void cursorEAvisoTocando()
     {
         QFETCH(int, linhaTocando);
-        QFETCH(bool, busAntes);
-        QFETCH(double, cursor);
+        QFETCH(bool, execucaoAntes);
+        QFETCH(bool, cursorSegue);
+        ParametrosAudio jack;
+        jack.driver = QStringLiteral("system");
+        jack.taxa = 48000;
+        jack.buffer = 256;
+        jack.stereo = {0};
+        ConfiguracaoAudio::instancia()->salvar(jack);
+        emit janela->findChild<BarraTransporte*>()->ativacaoAsioSolicitada(true);
+        QVERIFY2(janela->saidaAsio, "a saída ASIO não abriu no servidor JACK dos testes");
+
         janela->linhaEmReproducao = QPersistentModelIndex(musicas->model()->index(linhaTocando, 0));
         emPlay() = true;
-        if (busAntes)
-            janela->busMaster = montarBus();
+        posicoesRecebidas = 0;
+        if (execucaoAntes)
+            janela->busMaster = iniciarExecucao();
         GravadorStatus status(janela->statusBar());
-        double visto = 0.0;
-        noModal<EditorPianoRoll>(janela.get(), [this, &visto](EditorPianoRoll* editor) {
+        double visto = -1.0;
+        noModal<EditorPianoRoll>(janela.get(), [this, &visto, cursorSegue](EditorPianoRoll* editor) {
             if (!janela->busMaster)
-                janela->busMaster = montarBus();
-            // Da thread de reprodução, enfileirado como o bus de verdade emite.
-            emitirPosicao(janela->busMaster, 1920.0);
-            emitirPosicao(janela->busMaster, std::nan(""));
-            QTest::qWait(50);
-            visto = editor->grade()->posicaoReproducao;
+                janela->busMaster = iniciarExecucao();
+            GradePianoRoll* grade = editor->grade();
+            if (cursorSegue) {
+                QTRY_VERIFY_WITH_TIMEOUT(grade->posicaoReproducao > 0.0, 10000);
+                // E anda com o áudio.
+                const double primeira = grade->posicaoReproducao;
+                QTRY_VERIFY_WITH_TIMEOUT(grade->posicaoReproducao > primeira, 10000);
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(posicoesRecebidas >= 10, 10000);
+            }
+            visto = grade->posicaoReproducao;
             apagarTodasAsNotas(editor);
             clicarBotao(editor, QDialogButtonBox::Save);
         });
         janela->abrirPianoRoll(0, colunaMidi);
-        QCOMPARE(visto, cursor);
+        QVERIFY(posicoesRecebidas > 0);
+        QCOMPARE(visto > 0.0, cursorSegue);
+        if (!cursorSegue)
+            QCOMPARE(visto, -1.0);
         QCOMPARE(status.mensagens().value(0), (MensagemStatus{avisoSalvo, 8000}));
+        QVERIFY(celula(0, colunaMidi)->data(PapeisClipe::DadosMidi).toJsonObject().value("notas").toArray().isEmpty());
+        janela->pararReproducao(false);
         emPlay() = false;
     }
 

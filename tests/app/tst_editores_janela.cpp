@@ -90,6 +90,7 @@ class TstEditoresJanela : public QObject {
     Q_OBJECT
 
     AmbienteMidiFalso ambiente;
+    std::shared_ptr<DispositivoFalso> teclado;
     std::unique_ptr<MainWindow> janela;
     QTableWidget* musicas = nullptr;
     QTableWidget* tracks = nullptr;
@@ -140,7 +141,7 @@ private slots:
     void init()
     {
         ambiente.iniciarTeste();
-        ambiente.backend->adicionar(QStringLiteral("Teclado"));
+        teclado = ambiente.backend->adicionar(QStringLiteral("Teclado"));
         SaidasMidi::instancia()->atualizarDispositivos();
         const QString teclado = SaidasMidi::idSaida(QStringLiteral("Teclado"), 1);
         SaidasMidi::instancia()->definirSaidaHabilitada(teclado, true);
@@ -180,6 +181,7 @@ private slots:
     void cleanup()
     {
         janela.reset();
+        teclado.reset();
         ambiente.encerrarTeste();
     }
 
@@ -218,6 +220,20 @@ private slots:
         // Cancelar não mexe no clipe.
         QCOMPARE(celula(0, colunaMidi)->data(PapeisClipe::DadosMidi).toJsonObject(), clipeDeDuasNotas());
         QCOMPARE(PapeisClipe::lerTextoCue(celula(0, colunaCue)), QStringLiteral("Verso 4 Refrao"));
+    }
+
+    // A pré-escuta do editor aberto pela janela toca pelo mixer da janela: a nota
+    // sai na rota da track com o canal do editor e acaba quando o editor fecha.
+    void preEscutaPeloMixerDaJanela()
+    {
+        using Mensagem = std::vector<unsigned char>;
+        noModal<EditorPianoRoll>(janela.get(), [this](EditorPianoRoll* editor) {
+            emit editor->notaPreEscuta(64, 90, 5);
+            QCOMPARE(teclado->notas(), (std::vector<Mensagem>{{0x94, 64, 90}}));
+            editor->reject();
+        });
+        janela->abrirPianoRoll(0, colunaMidi);
+        QCOMPARE(teclado->notas(), (std::vector<Mensagem>{{0x94, 64, 90}, {0x84, 64, 0}}));
     }
 
     // Fórmula da coluna "COMP" da linha, 4/4 sem item; sem o nome, o título do

@@ -34,6 +34,13 @@ bool celulaDoEditor(const QTableWidget* tracks, const QTableWidget* musicas, int
            && coluna < tracks->columnCount() && tipo(tracks->horizontalHeaderItem(coluna));
 }
 
+// Título do editor: o prefixo e o nome da música; sem o item, o título do próprio editor.
+void titularComAMusica(QDialog* editor, const QString& prefixo, const QTableWidget* musicas, int linha)
+{
+    if (const QTableWidgetItem* nome = musicas->item(linha, 0))
+        editor->setWindowTitle(prefixo + nome->text());
+}
+
 } // namespace
 
 void MainWindow::abrirClipe(int linha, int coluna)
@@ -69,8 +76,7 @@ void MainWindow::abrirPianoRoll(int linha, int coluna)
                         editor.definirPosicaoReproducao(pulsos);
                 });
     }
-    if (const QTableWidgetItem* nome = musicas->item(linha, 0))
-        editor.setWindowTitle(QStringLiteral("Piano Roll MIDI - ") + nome->text());
+    titularComAMusica(&editor, QStringLiteral("Piano Roll MIDI - "), musicas, linha);
 
     if (editor.exec() != QDialog::Accepted)
         return;
@@ -94,8 +100,7 @@ void MainWindow::abrirEditorCue(int linha, int coluna)
     const QString anterior = PapeisClipe::lerTextoCue(tracks->item(linha, coluna));
 
     EditorCue editor(anterior, compassoDaMusica(musicas, linha), this);
-    if (const QTableWidgetItem* nome = musicas->item(linha, 0))
-        editor.setWindowTitle(QStringLiteral("CUE - ") + nome->text());
+    titularComAMusica(&editor, QStringLiteral("CUE - "), musicas, linha);
     if (editor.exec() != QDialog::Accepted)
         return;
     QTableWidget* grade = tabelaTracks();

@@ -1,14 +1,19 @@
 #pragma once
-// Ajudas dos testes da janela principal: telas offscreen sob medida e o botão do ASIO
-// da barra de transporte.
+// Ajudas dos testes da janela principal: telas offscreen sob medida, o botão do ASIO
+// da barra de transporte e os parâmetros de uma interface de áudio.
+
+#include "audio/ParametrosAudio.h"
 
 #include <QFile>
 #include <QList>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QToolButton>
 #include <QWidget>
+
+#include <utility>
 
 struct TelaOffscreen {
     QString nome;
@@ -49,4 +54,17 @@ inline QToolButton* botaoAsio(QWidget* janela)
         if (botao->toolTip().startsWith(QStringLiteral("Clique para ativar o ASIO")))
             return botao;
     return nullptr;
+}
+
+// Parâmetros de áudio de uma interface a 48 kHz com buffer de 256 quadros; "system" é
+// a do servidor JACK dos testes.
+inline ParametrosAudio parametros(const QString& driver, QSet<int> stereo, QSet<int> mono = {})
+{
+    ParametrosAudio p;
+    p.driver = driver;
+    p.taxa = 48000;
+    p.buffer = 256;
+    p.stereo = std::move(stereo);
+    p.mono = std::move(mono);
+    return p;
 }

@@ -4,6 +4,7 @@
 // cursor só da música que toca numa execução no servidor JACK dos testes e o aviso
 // de clipe salvo tocando, e o editor de CUE.
 // Os exec() são conduzidos por timers de atraso zero.
+#include "AjudaJanela.h"
 #include "GravadorStatus.h"
 
 #include "app/MainWindow.h"
@@ -351,12 +352,7 @@ private slots:
         QFETCH(int, linhaTocando);
         QFETCH(bool, execucaoAntes);
         QFETCH(bool, cursorSegue);
-        ParametrosAudio jack;
-        jack.driver = QStringLiteral("system");
-        jack.taxa = 48000;
-        jack.buffer = 256;
-        jack.stereo = {0};
-        ConfiguracaoAudio::instancia()->salvar(jack);
+        ConfiguracaoAudio::instancia()->salvar(parametros(QStringLiteral("system"), {0}));
         emit janela->findChild<BarraTransporte*>()->ativacaoAsioSolicitada(true);
         QVERIFY2(janela->saidaAsio, "a saída ASIO não abriu no servidor JACK dos testes");
 

@@ -239,10 +239,8 @@ void MainWindow::ligarTabelas(QTableWidget* musicas, QTableWidget* tracks)
     tracks->setMouseTracking(true);
     tracks->viewport()->setMouseTracking(true);
 
-    // Aqui entra o standby do vídeo (cabeçalhos, colunas removidas, modelo refeito).
-    // Clique duplo numa célula: o editor ou a janela do tipo da track.
-    connect(tracks, &QTableWidget::cellDoubleClicked, this, &MainWindow::abrirClipe);
-    // Aqui entra o silenciamento da coluna de vídeo.
+    // Aqui entram o standby do vídeo (cabeçalhos, colunas removidas, modelo refeito), o
+    // clique duplo numa célula e o silenciamento da coluna de vídeo.
 
     timerCache = new QTimer(this);
     timerCache->setSingleShot(true);

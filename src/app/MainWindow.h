@@ -8,9 +8,9 @@
 //   MainWindow.cpp            construção, ligações e as reações pequenas do construtor
 //   MainWindowMoldura.cpp     barra superior, pedidos de abertura, fechamento, bordas
 //   MainWindowMenus.cpp       menus, "Áudio..." e o diálogo Sobre
+//   MainWindowEditores.cpp    piano roll e editor de CUE abertos numa célula do grid
 //   MainWindowAsio.cpp        chave do ASIO, vigia e interrupção do áudio pelo diálogo
 //   MainWindowReproducao.cpp  o caminho do Play: estado tocando, parada e desmontagem
-//   MainWindowEditores.cpp    clique duplo numa célula, piano roll e editor de CUE
 
 #include "audio/ParametrosAudio.h"
 
@@ -90,10 +90,10 @@ protected:
 private:
     friend void restaurarGeometria(MainWindow* janela);
     friend class TstJanelaPrincipal;
+    friend class TstEditoresJanela;
     friend class TstConstrucaoJanela;
     friend class TstAsioJanela;
     friend class TstVigiaAsio;
-    friend class TstEditoresJanela;
 
     // --- Construção e ligações (MainWindow.cpp) ---
     void montarThreadAudio();
@@ -159,10 +159,8 @@ private:
     // rolagem da partitura entram num arquivo próprio.
 
     // --- Editores de clipe (MainWindowEditores.cpp) ---
-    // Clique duplo numa célula do grid: partitura, vídeo, CUE, MIDI, o primeiro tipo
-    // que casa (partitura e vídeo entram com as janelas deles).
-    void abrirClipe(int linha, int coluna);
-    // Modais sobre a célula; o Salvar com o clipe mudado o grava de volta.
+    // Chamados pelo clique duplo numa célula MIDI ou CUE; modais sobre a célula, o
+    // Salvar com o clipe mudado o grava de volta.
     void abrirPianoRoll(int linha, int coluna);
     void abrirEditorCue(int linha, int coluna);
 

@@ -1,6 +1,6 @@
-// Editores de clipe abertos pelo clique duplo numa célula do grid: o piano roll de
-// um clipe MIDI, com a pré-escuta e o cursor da música que toca, e o editor do
-// texto CUE. Modais; o Salvar grava a célula pelas regras de app/ClipeEditado.
+// Editores de clipe que o clique duplo numa célula do grid abre: o piano roll de um
+// clipe MIDI, com a pré-escuta e o cursor da música que toca, e o editor do texto
+// CUE. Modais; o Salvar grava a célula pelas regras de app/ClipeEditado.
 #include "app/MainWindow.h"
 
 #include "app/ClipeEditado.h"
@@ -42,17 +42,6 @@ void titularComAMusica(QDialog* editor, const QString& prefixo, const QTableWidg
 }
 
 } // namespace
-
-void MainWindow::abrirClipe(int linha, int coluna)
-{
-    const QTableWidget* tracks = tabelaTracks();
-    const QTableWidgetItem* cabecalho = tracks ? tracks->horizontalHeaderItem(coluna) : nullptr;
-    // Aqui entram, antes, a partitura e o vídeo, com as janelas deles.
-    if (ehTrackCue(cabecalho))
-        abrirEditorCue(linha, coluna);
-    else if (ehTrackMidi(cabecalho))
-        abrirPianoRoll(linha, coluna);
-}
 
 void MainWindow::abrirPianoRoll(int linha, int coluna)
 {

@@ -1,5 +1,5 @@
-// Editores de clipe abertos pela janela principal montada de verdade, offscreen: o
-// clique duplo por tipo de track, o piano roll com a fórmula da música, o clipe
+// Editores de clipe abertos pela janela principal montada de verdade, offscreen: a
+// pré-escuta pelo mixer da janela, o piano roll com a fórmula da música, o clipe
 // gravado de volta (ou não, sem mudança ou com a track mexida durante a edição), o
 // cursor só da música que toca numa execução no servidor JACK dos testes e o aviso
 // de clipe salvo tocando, e o editor de CUE.
@@ -32,11 +32,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -184,43 +182,6 @@ private slots:
         janela.reset();
         teclado.reset();
         ambiente.encerrarTeste();
-    }
-
-    // O clique duplo de verdade numa célula abre o editor do tipo da track, e só ele.
-    void cliqueDuploPorTipo_data()
-    {
-        QTest::addColumn<int>("coluna");
-        QTest::addColumn<QString>("titulo");
-        QTest::newRow("áudio") << int(colunaAudio) << QString();
-        QTest::newRow("MIDI") << int(colunaMidi) << QStringLiteral("Piano Roll MIDI - Música 1");
-        QTest::newRow("CUE") << int(colunaCue) << QStringLiteral("CUE - Música 1");
-    }
-    void cliqueDuploPorTipo()
-    {
-        QFETCH(int, coluna);
-        QFETCH(QString, titulo);
-        janela->resize(1400, 900);
-        janela->show();
-        QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
-        auto aberto = std::make_shared<QString>();
-        QTimer::singleShot(0, janela.get(), [this, aberto] {
-            if (auto* dialogo = janela->findChild<QDialog*>()) {
-                *aberto = dialogo->windowTitle();
-                dialogo->reject();
-            }
-        });
-        const QModelIndex indice = tracks->model()->index(0, coluna);
-        tracks->scrollTo(indice);
-        const QPoint centro = tracks->visualRect(indice).center();
-        QVERIFY(tracks->viewport()->rect().contains(centro));
-        // Um clique duplo chega como pressionar, soltar e o duplo clique.
-        QTest::mouseClick(tracks->viewport(), Qt::LeftButton, {}, centro);
-        QTest::mouseDClick(tracks->viewport(), Qt::LeftButton, {}, centro);
-        QTest::qWait(0);
-        QCOMPARE(*aberto, titulo);
-        // Cancelar não mexe no clipe.
-        QCOMPARE(celula(0, colunaMidi)->data(PapeisClipe::DadosMidi).toJsonObject(), clipeDeDuasNotas());
-        QCOMPARE(PapeisClipe::lerTextoCue(celula(0, colunaCue)), QStringLiteral("Verso 4 Refrao"));
     }
 
     // A pré-escuta do editor aberto pela janela toca pelo mixer da janela: a nota

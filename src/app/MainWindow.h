@@ -8,6 +8,7 @@
 //   MainWindow.cpp            construção, ligações e as reações pequenas do construtor
 //   MainWindowMoldura.cpp     barra superior, pedidos de abertura, fechamento, bordas
 //   MainWindowMenus.cpp       menus, "Áudio..." e o diálogo Sobre
+//   MainWindowEditores.cpp    piano roll e editor de CUE abertos numa célula do grid
 //   MainWindowAsio.cpp        chave do ASIO, vigia e interrupção do áudio pelo diálogo
 //   MainWindowReproducao.cpp  o caminho do Play: estado tocando, parada e desmontagem
 //   MainWindowProjeto.cpp     comandos de projeto, recentes, título e alterações não salvas
@@ -108,6 +109,7 @@ protected:
 private:
     friend void restaurarGeometria(MainWindow* janela);
     friend class TstJanelaPrincipal;
+    friend class TstEditoresJanela;
     friend class TstConstrucaoJanela;
     friend class TstAsioJanela;
     friend class TstVigiaAsio;
@@ -214,9 +216,11 @@ private:
     // Feitas no primeiro uso, sem pai; as ações "Exibir", o standby do vídeo e a
     // rolagem da partitura entram num arquivo próprio.
 
-    // --- Editores de clipe ---
-    // O clique duplo numa célula do grid (abrirClipe: partitura, vídeo, CUE, MIDI, o
-    // primeiro tipo que casa) entra com as janelas e os editores que ele abre.
+    // --- Editores de clipe (MainWindowEditores.cpp) ---
+    // Chamados pelo clique duplo numa célula MIDI ou CUE; modais sobre a célula, o
+    // Salvar com o clipe mudado o grava de volta.
+    void abrirPianoRoll(int linha, int coluna);
+    void abrirEditorCue(int linha, int coluna);
 
     QString caminhoProjeto;
     // O retrato do projeto depois do último novo, abrir, salvar ou salvar como.

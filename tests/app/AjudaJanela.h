@@ -1,7 +1,9 @@
 #pragma once
 // Ajudas dos testes da janela principal: telas offscreen sob medida, o botão do ASIO
-// da barra de transporte, o diálogo de áudio aberto pelo menu e músicas no set list.
+// da barra de transporte, o diálogo de áudio aberto pelo menu, músicas no set list e
+// os parâmetros de uma interface de áudio.
 
+#include "audio/ParametrosAudio.h"
 #include "panels/setlist/PainelMusicas.h"
 
 #include <QAction>
@@ -18,10 +20,13 @@
 #include <QFile>
 #include <QList>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QToolButton>
 #include <QWidget>
+
+#include <utility>
 
 struct TelaOffscreen {
     QString nome;
@@ -128,4 +133,17 @@ inline void prepararMusicas(QWidget& janela, int n)
             clipe->setData(Qt::UserRole, QStringLiteral("/m/M%1_%2.wav").arg(linha).arg(coluna));
         }
     }
+}
+
+// Parâmetros de áudio de uma interface a 48 kHz com buffer de 256 quadros; "system" é
+// a do servidor JACK dos testes.
+inline ParametrosAudio parametros(const QString& driver, QSet<int> stereo, QSet<int> mono = {})
+{
+    ParametrosAudio p;
+    p.driver = driver;
+    p.taxa = 48000;
+    p.buffer = 256;
+    p.stereo = std::move(stereo);
+    p.mono = std::move(mono);
+    return p;
 }

@@ -40,17 +40,6 @@ const QString textoParado =
 const QString textoInterrompido =
     QStringLiteral("Áudio interrompido. Ao aplicar, o ASIO será reativado e a música permanecerá parada.");
 
-ParametrosAudio parametros(const QString& driver, QSet<int> stereo, QSet<int> mono = {})
-{
-    ParametrosAudio p;
-    p.driver = driver;
-    p.taxa = 48000;
-    p.buffer = 256;
-    p.stereo = std::move(stereo);
-    p.mono = std::move(mono);
-    return p;
-}
-
 // A janela mostrada e com o ASIO ligado pela barra; nula se não expôs.
 BarraTransporte* mostrarComAsio(MainWindow& janela)
 {

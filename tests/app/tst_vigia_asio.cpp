@@ -50,12 +50,7 @@ void TstVigiaAsio::initTestCase()
     QVERIFY2(m_servidor.iniciar("-vigia"), "o servidor JACK do teste não respondeu");
     definirNomeClientePortAudio();
     QSettings(QStringLiteral("Corvandale"), QStringLiteral("Corvandale")).clear();
-    ParametrosAudio p;
-    p.driver = QStringLiteral("system");
-    p.taxa = 48000;
-    p.buffer = 256;
-    p.stereo = {0};
-    ConfiguracaoAudio::instancia()->salvar(p);
+    ConfiguracaoAudio::instancia()->salvar(parametros(QStringLiteral("system"), {0}));
 }
 
 void TstVigiaAsio::cleanupTestCase()

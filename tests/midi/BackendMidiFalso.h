@@ -44,6 +44,16 @@ struct DispositivoFalso
             n += (!m.empty() && m[0] == status);
         return n;
     }
+    // Só Note On e Note Off: o fechamento do aparelho ainda manda o reset dos canais.
+    std::vector<std::vector<unsigned char>> notas() const
+    {
+        std::lock_guard t(trava);
+        std::vector<std::vector<unsigned char>> so;
+        for (const auto& m : mensagens)
+            if (m.size() == 3 && ((m[0] & 0xF0) == 0x90 || (m[0] & 0xF0) == 0x80))
+                so.push_back(m);
+        return so;
+    }
     int contarTipo(unsigned char tipo) const   // nibble alto: 0x90, 0x80, 0xB0
     {
         std::lock_guard t(trava);

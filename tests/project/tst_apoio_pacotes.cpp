@@ -7,6 +7,8 @@
 
 #include <QBuffer>
 #include <QProgressDialog>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -110,6 +112,40 @@ private slots:
         // Zero bytes: nada lido, sucesso.
         QVERIFY(copiarEmBlocos(&origem, &destino, 0, nullptr, &erro));
         QCOMPARE(copiados.size(), bytes);
+    }
+
+    // Entre arquivos de verdade (o caminho do núcleo quando o destino começa alinhado,
+    // o comum depois): os bytes e as posições dos dois lados saem iguais.
+    void copiaEntreArquivos()
+    {
+        QTemporaryDir pasta;
+        const QByteArray bytes = [] {
+            QByteArray b(int(2 * mib + 300), '\0');
+            for (qsizetype i = 0; i < b.size(); ++i)
+                b[i] = char(i * 13 % 251);
+            return b;
+        }();
+        QFile origem(pasta.filePath("origem"));
+        QVERIFY(origem.open(QIODevice::WriteOnly));
+        origem.write(bytes);
+        origem.close();
+        QVERIFY(origem.open(QIODevice::ReadOnly));
+        QCOMPARE(origem.read(100), bytes.left(100)); // a leitura com buffer já adiantou o arquivo
+        QFile destino(pasta.filePath("destino"));
+        QVERIFY(destino.open(QIODevice::WriteOnly));
+        QString erro;
+        QVERIFY(copiarEmBlocos(&origem, &destino, 2 * mib + 7, nullptr, &erro));
+        QCOMPARE(origem.pos(), 2 * mib + 107);
+        QCOMPARE(destino.pos(), 2 * mib + 7);
+        QVERIFY(copiarEmBlocos(&origem, &destino, 150, nullptr, &erro));
+        QCOMPARE(origem.read(10), bytes.mid(2 * mib + 257, 10));
+        // Pedir além do fim da origem: o que havia é copiado, e a falha tem o texto.
+        QVERIFY(!copiarEmBlocos(&origem, &destino, 100, nullptr, &erro));
+        QCOMPARE(erro, QStringLiteral("Não foi possível copiar os arquivos. Verifique o arquivo de origem e o espaço em disco."));
+        destino.close();
+        QFile lido(pasta.filePath("destino"));
+        QVERIFY(lido.open(QIODevice::ReadOnly));
+        QCOMPARE(lido.readAll(), bytes.mid(100, 2 * mib + 157) + bytes.mid(2 * mib + 267));
     }
 
     void eventosAntesDeCadaBloco()

@@ -6,9 +6,17 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QTableWidget>
 
 #include <cstddef>
 #include <cstdint>
+
+// Os caches de fontes do Qt crescem com os caracteres que os textos trazem e vivem
+// até o fim do processo: não são vazamentos de uma entrada. O resto continua vigiado.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libQt6Gui\nleak:libfreetype\nleak:libharfbuzz\nleak:libfontconfig\n";
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -19,6 +27,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static char nome[] = "fuzz_pacote_musica";
     static char* argv[] = {nome, nullptr};
     static QApplication aplicacao(argc, argv);
+    // Fontes e estilo nascem no primeiro widget e ficam até o fim: criados aqui, não
+    // contam como vazamento de uma entrada.
+    QTableWidget aquecimento(1, 1);
+    aquecimento.setItem(0, 0, new QTableWidgetItem(QStringLiteral("x")));
+    aquecimento.sizeHint();
     return 0;
 }
 

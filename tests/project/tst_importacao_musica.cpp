@@ -161,6 +161,9 @@ class TstImportacaoMusica : public QObject {
         QVERIFY2(erro == esperado, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(caso), erro)));
         QCOMPARE(destino.retrato(), antes);
         QCOMPARE(listagem(base), listagemAntes);
+        // Recusado antes de qualquer pergunta: nem a pasta de destino foi pedida.
+        QVERIFY(respostas.opcoesVistas.isEmpty());
+        QCOMPARE(respostas.perguntasNovas, 0);
     }
 
 private slots:

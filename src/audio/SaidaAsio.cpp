@@ -61,6 +61,7 @@ void SaidaAsio::zerarContadores()
     m_ultimoQuadroAudivel = 0;
     m_preparando = true;
     m_ultimoCallbackMs.store(relogioMs(), std::memory_order_relaxed);
+    m_latenciaNs.store(0, std::memory_order_relaxed);
 }
 
 void SaidaAsio::abrirSemDispositivo(const ParametrosAudio& parametros, int canais)
@@ -164,6 +165,7 @@ void SaidaAsio::fechar()
     m_dispositivo = paNoDevice;
     m_quadrosEscritos.store(0);
     m_quadrosLidos.store(0);
+    m_latenciaNs.store(0, std::memory_order_relaxed);
 }
 
 bool SaidaAsio::reiniciar()
@@ -254,6 +256,11 @@ quint64 SaidaAsio::quadroReproduzido()
     return m_ultimoQuadroAudivel;
 }
 
+double SaidaAsio::latenciaSaida() const
+{
+    return double(m_latenciaNs.load(std::memory_order_relaxed)) * 1e-9;
+}
+
 bool SaidaAsio::ativo() const
 {
     if (!m_stream || Pa_IsStreamActive(m_stream) < 1)
@@ -284,6 +291,10 @@ int SaidaAsio::callbackStream(const void* entrada, void* saida, unsigned long qu
     if (s->m_sonda)
         s->m_sonda(s->m_contextoSonda);
     s->m_ultimoCallbackMs.store(relogioMs(), std::memory_order_relaxed);
+    // Valor solto, lido sem ordem com o resto: relaxed basta.
+    if (tempo && tempo->outputBufferDacTime > tempo->currentTime)
+        s->m_latenciaNs.store(std::llround((tempo->outputBufferDacTime - tempo->currentTime) * 1e9),
+                              std::memory_order_relaxed);
 
     // Só o callback escreve quadrosLidos.
     const std::uint64_t r = s->m_quadrosLidos.load(std::memory_order_relaxed);

@@ -10,6 +10,7 @@
 //   MainWindowMenus.cpp       menus, "Áudio..." e o diálogo Sobre
 //   MainWindowAsio.cpp        chave do ASIO, vigia e interrupção do áudio pelo diálogo
 //   MainWindowReproducao.cpp  o caminho do Play: estado tocando, parada e desmontagem
+//   MainWindowPacotes.cpp     exportação e importação de uma música (pacotes .cvdlm)
 
 #include "audio/ParametrosAudio.h"
 
@@ -46,6 +47,7 @@ class QToolButton;
 class QVBoxLayout;
 class QWindow;
 class SaidaAsio;
+struct DialogosPacotes;
 struct PedidoAberturaArquivo;
 
 class MainWindow : public QMainWindow {
@@ -78,6 +80,13 @@ public:
     using PerguntarInterrupcao = std::function<bool(QWidget* pai, const QString& acao)>;
     void definirPerguntarInterrupcao(PerguntarInterrupcao perguntar);
 
+    // Exporta a linha lógica do set list para um pacote de música.
+    void exportarMusica(int linha);
+    // Importa um pacote de música; um caminho vazio pergunta pelo arquivo.
+    void importarMusica(const QString& caminho);
+    // Troca as caixas e os seletores dos dois comandos (os testes).
+    void definirDialogosPacotes(const DialogosPacotes& dialogos);
+
 signals:
     // Toda abertura pedida, antes de o arquivo ser aberto.
     void aberturaSolicitada(const QString& caminho);
@@ -92,6 +101,7 @@ private:
     friend class TstConstrucaoJanela;
     friend class TstAsioJanela;
     friend class TstVigiaAsio;
+    friend class TstPacotesJanela;
 
     // --- Construção e ligações (MainWindow.cpp) ---
     void montarThreadAudio();
@@ -148,6 +158,11 @@ private:
     void encerrarSessaoAudio(const QList<LeitorAudioCache*>& leitoresEncerrados);
     void definirEmReproducao(bool tocando);
 
+    // --- Pacotes de música (MainWindowPacotes.cpp) ---
+    const DialogosPacotes& dialogosDosPacotes();
+    // Pasta do projeto aberto, a última dos diálogos de projeto ou os documentos.
+    QString pastaInicialDialogo() const;
+
     // --- Comandos de projeto ---
     // Novo, abrir, recentes, salvar, salvar como, importação e exportação de música
     // e a carga de pastas de áudio entram num arquivo próprio.
@@ -161,6 +176,11 @@ private:
     // primeiro tipo que casa) entra com as janelas e os editores que ele abre.
 
     QString caminhoProjeto;
+    // Um comando de arquivo roda (caixas e cópias abrem laços de eventos): outro
+    // que chegue nesse meio-tempo não começa.
+    bool comandoArquivoEmAndamento = false;
+    // Feito no primeiro uso, com as caixas de verdade, quando ninguém os trocou.
+    std::shared_ptr<DialogosPacotes> dialogosPacotes;
 
     QThread* threadAudio = nullptr;
     // Vive na thread de reprodução; toda chamada para ela é postada a ele.

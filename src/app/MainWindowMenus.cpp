@@ -68,6 +68,7 @@ void MainWindow::montarMenuArquivo()
     menuRecentes = menuArquivo->addMenu(QStringLiteral("Projetos Recentes"));
     acaoImportarMusica = menuArquivo->addAction(QStringLiteral("Importar música (.cvdlm)..."));
     acaoImportarMusica->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
+    connect(acaoImportarMusica, &QAction::triggered, this, [this] { importarMusica(QString()); });
     menuArquivo->addSeparator();
     acaoSalvar = new QAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Salvar"), this);
     acaoSalvar->setShortcut(QKeySequence::Save);
@@ -77,8 +78,8 @@ void MainWindow::montarMenuArquivo()
     menuArquivo->addSeparator();
     acaoBuscarMusica = menuArquivo->addAction(QStringLiteral("Buscar musica..."));
     acaoBuscarMusica->setShortcut(QKeySequence::Find);
-    // Os comandos de projeto, a lista de recentes, a importação e a busca se ligam
-    // aqui, na ordem das entradas.
+    // Os comandos de projeto, a lista de recentes e a busca se ligam aqui, na ordem
+    // das entradas.
 }
 
 void MainWindow::abrirConfiguracaoAudio()

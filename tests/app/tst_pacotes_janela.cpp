@@ -18,10 +18,13 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <utility>
@@ -378,11 +381,123 @@ private slots:
     }
 };
 
+// As caixas de verdade: o texto de cada uma e o que cada saída responde. Um timer
+// acha a caixa modal aberta, guarda o que ela mostra e a fecha como o usuário.
+class TstCaixasPacotes : public QObject {
+    Q_OBJECT
+
+    struct Vista {
+        QString titulo, texto, informativo;
+        QStringList botoes;
+    };
+
+    // Quando a próxima caixa aparecer (o timer volta a olhar até ela existir), `agir`
+    // a lê e a fecha como o usuário.
+    static void quandoAparecer(std::function<void(QMessageBox*)> agir)
+    {
+        auto* vigia = new QTimer(qApp);
+        vigia->setInterval(10);
+        QObject::connect(vigia, &QTimer::timeout, vigia, [vigia, agir = std::move(agir)] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* caixa = qobject_cast<QMessageBox*>(w);
+                if (caixa && caixa->isVisible()) {
+                    vigia->stop();
+                    vigia->deleteLater();
+                    agir(caixa);
+                    return;
+                }
+            }
+        });
+        vigia->start();
+    }
+
+    static void responder(Vista& vista, const QString& botao)
+    {
+        quandoAparecer([&vista, botao](QMessageBox* caixa) {
+            vista.titulo = caixa->windowTitle();
+            vista.texto = caixa->text();
+            vista.informativo = caixa->informativeText();
+            for (QAbstractButton* b : caixa->buttons())
+                vista.botoes << b->text().remove(QLatin1Char('&'));
+            if (botao.isEmpty()) {
+                QTest::keyClick(caixa, Qt::Key_Escape);
+                return;
+            }
+            if (botao == QStringLiteral("<Cancel>")) {
+                caixa->button(QMessageBox::Cancel)->click();
+                return;
+            }
+            for (QAbstractButton* b : caixa->buttons())
+                if (b->text().remove(QLatin1Char('&')) == botao)
+                    b->click();
+        });
+    }
+
+private slots:
+    void tipoExportacao_data()
+    {
+        QTest::addColumn<QString>("botao");
+        QTest::addColumn<int>("tipo");
+        QTest::newRow("só dados") << "Somente dados da Música" << int(DialogosPacotes::TipoExportacao::SomenteDados);
+        QTest::newRow("completa") << "Música completa com Stems" << int(DialogosPacotes::TipoExportacao::Completa);
+        QTest::newRow("Cancelar") << "<Cancel>" << int(DialogosPacotes::TipoExportacao::Cancelar);
+        QTest::newRow("Esc") << "" << int(DialogosPacotes::TipoExportacao::Cancelar);
+    }
+
+    void tipoExportacao()
+    {
+        QFETCH(QString, botao);
+        QFETCH(int, tipo);
+        QWidget pai;
+        Vista vista;
+        responder(vista, botao);
+        QCOMPARE(int(dialogosPacotesPadrao().tipoExportacao(&pai)), tipo);
+        QCOMPARE(vista.titulo, QStringLiteral("Exportar música"));
+        QCOMPARE(vista.texto, QStringLiteral("Como deseja exportar a música?"));
+        QCOMPARE(vista.informativo, QStringLiteral("Somente dados mantém os caminhos originais. Música completa "
+                                                   "inclui os arquivos de mídia e os dados de CUE."));
+        // Mais o Cancel padrão, com o texto da tradução carregada.
+        QCOMPARE(vista.botoes.size(), 3);
+        QVERIFY(vista.botoes.contains(QStringLiteral("Somente dados da Música")));
+        QVERIFY(vista.botoes.contains(QStringLiteral("Música completa com Stems")));
+    }
+
+    void substituirExportada_data()
+    {
+        QTest::addColumn<QString>("botao");
+        QTest::addColumn<bool>("sim");
+        QTest::newRow("Sim") << "&Yes" << true;
+        QTest::newRow("Não") << "&No" << false;
+        QTest::newRow("Esc") << "" << false;
+    }
+
+    void substituirExportada()
+    {
+        QFETCH(QString, botao);
+        QFETCH(bool, sim);
+        QWidget pai;
+        Vista vista;
+        // Os botões padrão Sim e Não, pelo texto que a caixa der a eles.
+        quandoAparecer([&vista, botao](QMessageBox* caixa) {
+            vista.titulo = caixa->windowTitle();
+            vista.texto = caixa->text();
+            if (botao.isEmpty())
+                QTest::keyClick(caixa, Qt::Key_Escape);
+            else
+                caixa->button(botao == QStringLiteral("&Yes") ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        QCOMPARE(dialogosPacotesPadrao().substituirExportada(&pai, QStringLiteral("/tmp/show.cvdlm")), sim);
+        QCOMPARE(vista.titulo, QStringLiteral("Substituir música exportada"));
+        QCOMPARE(vista.texto, QStringLiteral("O arquivo já existe. Deseja substituí-lo?\n/tmp/show.cvdlm"));
+    }
+};
+
 int main(int argc, char* argv[])
 {
     QApplication aplicativo(argc, argv);
-    TstPacotesJanela teste;
-    return QTest::qExec(&teste, argc, argv);
+    TstPacotesJanela janela;
+    TstCaixasPacotes caixas;
+    return QTest::qExec(&janela, argc, argv) | QTest::qExec(&caixas, argc, argv);
 }
 
 #include "tst_pacotes_janela.moc"

@@ -183,11 +183,14 @@ public:
     QTableWidget* grid() const { return janela.findChild<QTableWidget*>(QStringLiteral("tabelaTracks")); }
     PainelMixers* mixer() const { return tracks->painelMixers(); }
 
-    // Como a abertura de um projeto: as duas tabelas e o mixer refeito por elas.
+    // Como a abertura de um projeto: as duas tabelas, os grupos arrumados na hora (e
+    // não pelo timer do painel, que uma cópia com eventos adiante dispararia no meio
+    // de um teste) e o mixer refeito por elas.
     bool carregar(const QJsonObject& musicasJson, const QJsonObject& tracksJson, const QJsonArray& mixerJson = {})
     {
         if (!restaurarTabelas(setList(), musicasJson) || !restaurarTabelas(grid(), tracksJson))
             return false;
+        tracks->normalizarGrupos();
         mixer()->sincronizarComTabela(grid());
         if (!mixerJson.isEmpty())
             mixer()->restaurarConfiguracao(mixerJson);

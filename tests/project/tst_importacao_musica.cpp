@@ -87,7 +87,8 @@ class TstImportacaoMusica : public QObject {
 
     QString caminho(const QString& nome) const { return pasta.filePath(nome); }
 
-    // A música "Garota" com todos os tipos de coluna, dois grupos e rotas de grupo.
+    // A música "Garota" com todos os tipos de coluna, dois grupos e rotas de grupo;
+    // cada membro logo depois do seu grupo, a ordem em que o painel os mantém.
     void montarOrigem(ProjetoTeste& origem)
     {
         const QList<Track> colunas{{"Baixo"},
@@ -97,9 +98,9 @@ class TstImportacaoMusica : public QObject {
                                    {"Vídeo", "video", {}, {}, midia + "/espera.png"},
                                    {"Dobra"},
                                    {"Banda", "grupo", "g-banda"},
+                                   {"Teclas", "audio", {}, "g-banda"},
                                    {"Metais", "grupo", "g-metais"},
-                                   {"Sax", "audio", {}, "g-metais"},
-                                   {"Teclas", "audio", {}, "g-banda"}};
+                                   {"Sax", "audio", {}, "g-metais"}};
         const QJsonArray vazia{"", "", "", "", "", "", "", "", "", ""};
         const QJsonArray garota{clipeAudio(midia + "/baixo.wav", -4.5, 30),
                                 QJsonObject{{"cue", "1 Intro\n5 Verso"}},
@@ -108,13 +109,13 @@ class TstImportacaoMusica : public QObject {
                                 midia + "/clipe.mp4",
                                 clipeAudio(midia + "/baixo.wav", -9.0),
                                 "",
+                                clipeAudio(midia + "/teclas.wav"),
                                 "",
-                                clipeAudio(midia + "/sax.wav"),
-                                clipeAudio(midia + "/teclas.wav")};
+                                clipeAudio(midia + "/sax.wav")};
         QVERIFY(origem.carregar(musicasJson({"Abertura", "Garota"}), tracksJson(colunas, {vazia, garota})));
         QJsonArray mixer = origem.mixer()->gravarConfiguracao();
-        const QStringList rotas{"mono:1", "master", "", "", "", "stereo:2", "master", "master", "grupo:g-metais",
-                                "grupo:g-banda"};
+        const QStringList rotas{"mono:1", "master", "", "", "", "stereo:2", "master", "grupo:g-banda", "master",
+                                "grupo:g-metais"};
         for (int i = 0; i < mixer.size(); ++i) {
             QJsonObject estado = mixer.at(i).toObject();
             estado["volumeDb"] = -1.5 * (i + 1);
@@ -206,7 +207,7 @@ private slots:
         const QString musica = base + "/Garota";
         QCOMPARE(listagem(base), (QStringList{"Garota/ 0", "Garota/1_baixo.wav 2097169", "Garota/2_cifra.pdf 300",
                                               "Garota/3_clipe.mp4 4000", "Garota/4_espera.png 50",
-                                              "Garota/5_sax.wav 10", "Garota/6_teclas.wav 0"}));
+                                              "Garota/5_teclas.wav 0", "Garota/6_sax.wav 10"}));
         QCOMPARE(ler(musica + "/1_baixo.wav"), ler(midia + "/baixo.wav"));
         QCOMPARE(ler(musica + "/3_clipe.mp4"), ler(midia + "/clipe.mp4"));
         QCOMPARE(ler(musica + "/4_espera.png"), ler(midia + "/espera.png"));
@@ -767,22 +768,23 @@ private slots:
         QCOMPARE(destino.importar(pacoteDados, &erro, respostas.perguntas()), 1);
         QTableWidget* grid = destino.grid();
         QCOMPARE(grid->columnCount(), 10);
-        // Ordem do pacote menos a Banda casada: Baixo Guia Synth Cifra Vídeo Dobra Metais Sax Teclas.
+        // Ordem do pacote (os membros logo depois do seu grupo, como o painel os
+        // arruma) menos a Banda casada.
         QStringList nomes;
         for (int c = 0; c < grid->columnCount(); ++c)
             nomes << grid->horizontalHeaderItem(c)->text();
-        QCOMPARE(nomes, (QStringList{"Banda", "Baixo", "Guia", "Synth", "Cifra", "Vídeo", "Dobra", "Metais", "Sax",
-                                     "Teclas"}));
-        const QString metais = PapeisCabecalhoTrack::lerIdGrupo(grid->horizontalHeaderItem(7));
+        QCOMPARE(nomes, (QStringList{"Banda", "Baixo", "Guia", "Synth", "Cifra", "Vídeo", "Dobra", "Teclas", "Metais",
+                                     "Sax"}));
+        const QString metais = PapeisCabecalhoTrack::lerIdGrupo(grid->horizontalHeaderItem(8));
         QVERIFY(!QUuid::fromString(metais).isNull());
         QVERIFY(!metais.startsWith('{') && metais != "g-metais");
-        QCOMPARE(PapeisCabecalhoTrack::lerGrupoPai(grid->horizontalHeaderItem(8)), metais);
-        QCOMPARE(PapeisCabecalhoTrack::lerGrupoPai(grid->horizontalHeaderItem(9)), "p-banda");
+        QCOMPARE(PapeisCabecalhoTrack::lerGrupoPai(grid->horizontalHeaderItem(9)), metais);
+        QCOMPARE(PapeisCabecalhoTrack::lerGrupoPai(grid->horizontalHeaderItem(7)), "p-banda");
         QCOMPARE(PapeisCabecalhoTrack::lerIdGrupo(grid->horizontalHeaderItem(0)), "p-banda");
 
         const QJsonArray mixer = destino.mixer()->gravarConfiguracao();
-        QCOMPARE(mixer.at(8)["rotaAsio"].toString(), "grupo:" + metais);
-        QCOMPARE(mixer.at(9)["rotaAsio"].toString(), "grupo:p-banda");
+        QCOMPARE(mixer.at(9)["rotaAsio"].toString(), "grupo:" + metais);
+        QCOMPARE(mixer.at(7)["rotaAsio"].toString(), "grupo:p-banda");
         // Saídas do pacote que não são de grupo ficam como vieram.
         QCOMPARE(mixer.at(1)["rotaAsio"].toString(), "mono:1");
         QCOMPARE(mixer.at(6)["rotaAsio"].toString(), "stereo:2");

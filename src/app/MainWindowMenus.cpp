@@ -68,7 +68,6 @@ void MainWindow::montarMenuArquivo()
     menuRecentes = menuArquivo->addMenu(QStringLiteral("Projetos Recentes"));
     acaoImportarMusica = menuArquivo->addAction(QStringLiteral("Importar música (.cvdlm)..."));
     acaoImportarMusica->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
-    connect(acaoImportarMusica, &QAction::triggered, this, [this] { importarMusica(QString()); });
     menuArquivo->addSeparator();
     acaoSalvar = new QAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Salvar"), this);
     acaoSalvar->setShortcut(QKeySequence::Save);
@@ -78,8 +77,13 @@ void MainWindow::montarMenuArquivo()
     menuArquivo->addSeparator();
     acaoBuscarMusica = menuArquivo->addAction(QStringLiteral("Buscar musica..."));
     acaoBuscarMusica->setShortcut(QKeySequence::Find);
-    // Os comandos de projeto, a lista de recentes e a busca se ligam aqui, na ordem
-    // das entradas.
+    connect(acaoNovoProjeto, &QAction::triggered, this, &MainWindow::novoProjeto);
+    connect(acaoAbrirProjeto, &QAction::triggered, this, &MainWindow::abrirProjetoDialogo);
+    connect(menuRecentes, &QMenu::aboutToShow, this, &MainWindow::atualizarMenuRecentes);
+    connect(acaoImportarMusica, &QAction::triggered, this, [this] { importarMusica(QString()); });
+    connect(acaoSalvar, &QAction::triggered, this, &MainWindow::salvarProjeto);
+    connect(acaoSalvarComo, &QAction::triggered, this, &MainWindow::salvarProjetoComo);
+    // A busca se liga aqui.
 }
 
 void MainWindow::abrirConfiguracaoAudio()

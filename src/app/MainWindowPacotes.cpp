@@ -15,9 +15,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QScopedValueRollback>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -49,33 +46,19 @@ const DialogosPacotes& MainWindow::dialogosDosPacotes()
     return *dialogosPacotes;
 }
 
-QString MainWindow::pastaInicialDialogo() const
-{
-    if (!caminhoProjeto.isEmpty()) {
-        const QString pasta = QFileInfo(caminhoProjeto).absolutePath();
-        if (QFileInfo(pasta).isDir())
-            return pasta;
-    }
-    const QString ultima
-        = QSettings(QStringLiteral("Corvandale"), QStringLiteral("Corvandale"))
-              .value(QStringLiteral("Projeto/ultimaPastaDialogo"))
-              .toString();
-    if (!ultima.isEmpty() && QFileInfo(ultima).isDir())
-        return ultima;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
-
 void MainWindow::exportarMusica(int linha)
 {
-    // As caixas e a cópia rodam laços de eventos: um pedido que chegue neles não
-    // começa outro comando de arquivo por cima deste.
-    if (emPlay || comandoArquivoEmAndamento)
+    if (emPlay)
         return;
     QTableWidget* musicas = tabelaMusicas();
     QTableWidget* tracks = tabelaTracks();
     if (!musicas || !tracks || linha < 0 || linha >= musicas->rowCount())
         return;
-    const QScopedValueRollback comando(comandoArquivoEmAndamento, true);
+    // As caixas e a cópia rodam laços de eventos: um pedido que chegue neles não
+    // começa outro comando de arquivo por cima deste.
+    const auto vez = comandoArquivo.iniciar();
+    if (!vez)
+        return;
     const GuardaConfigurando configurando(controleMidi);
     const DialogosPacotes& dialogos = dialogosDosPacotes();
 
@@ -105,8 +88,6 @@ void MainWindow::exportarMusica(int linha)
 
 void MainWindow::importarMusica(const QString& caminhoDado)
 {
-    if (comandoArquivoEmAndamento)
-        return;
     if (emPlay) {
         informar(this, QStringLiteral("Importar música"), QStringLiteral("Pare a reprodução antes de importar uma música."));
         return;
@@ -115,7 +96,9 @@ void MainWindow::importarMusica(const QString& caminhoDado)
     QTableWidget* tracks = tabelaTracks();
     if (!musicas || !tracks)
         return;
-    const QScopedValueRollback comando(comandoArquivoEmAndamento, true);
+    const auto vez = comandoArquivo.iniciar();
+    if (!vez)
+        return;
     const GuardaConfigurando configurando(controleMidi);
     const DialogosPacotes& dialogos = dialogosDosPacotes();
 

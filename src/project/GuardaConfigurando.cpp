@@ -3,21 +3,21 @@
 #include <QObject>
 
 namespace {
-constexpr const char* propriedade = "configurando";
+const char* const propriedade = "configurando";
 }
 
-GuardaConfigurando::GuardaConfigurando(QObject* controle)
-    : m_controle(controle)
+GuardaConfigurando::GuardaConfigurando(QObject* controle_)
+    : controle(controle_)
 {
-    if (!m_controle)
+    if (!controle)
         return;
-    m_anterior = m_controle->property(propriedade);
-    m_controle->setProperty(propriedade, true);
+    anterior = controle->property(propriedade);
+    controle->setProperty(propriedade, true);
 }
 
 GuardaConfigurando::~GuardaConfigurando()
 {
-    // Um valor anterior inválido (propriedade ausente) a remove de novo.
-    if (m_controle)
-        m_controle->setProperty(propriedade, m_anterior);
+    // Um valor inválido apaga a propriedade: volta a não existir, como antes.
+    if (controle)
+        controle->setProperty(propriedade, anterior);
 }

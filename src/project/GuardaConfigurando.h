@@ -1,9 +1,8 @@
 #pragma once
-// Marca de escopo: "configurando" verdadeiro no controle MIDI enquanto a
-// exportação ou a importação de uma música roda (a entrada MIDI não age e o
-// aprendizado não arma controles), com o valor anterior de volta na saída, por
-// qualquer caminho. Thread da interface.
-
+// Marca "configurando" no controle MIDI da janela durante um comando que troca
+// as tabelas (abrir projeto, importar e exportar música): com ela, uma mensagem
+// MIDI não dá Play nem mexe em controles pela metade. O valor anterior volta ao
+// fim do escopo, saia o comando por onde sair. Thread da interface.
 #include <QPointer>
 #include <QVariant>
 
@@ -11,14 +10,13 @@ class QObject;
 
 class GuardaConfigurando {
 public:
-    // Nulo: não faz nada. Um controle destruído antes da saída é deixado em paz.
+    // controle pode ser nulo (janela sem controle MIDI): a guarda não faz nada.
     explicit GuardaConfigurando(QObject* controle);
     ~GuardaConfigurando();
-
     GuardaConfigurando(const GuardaConfigurando&) = delete;
     GuardaConfigurando& operator=(const GuardaConfigurando&) = delete;
 
 private:
-    QPointer<QObject> m_controle;
-    QVariant m_anterior;
+    QPointer<QObject> controle;
+    QVariant anterior;
 };

@@ -271,7 +271,9 @@ void MainWindow::ligarTabelas(QTableWidget* musicas, QTableWidget* tracks)
             &MainWindow::reaplicarConfiguracaoAudio);
     // O cache fica só com a primeira música cerca de 2000 ms depois do início.
     timerCache->start();
-    // Aqui entram a exportação e a importação de uma música pelo set list.
+    // Exportação e importação de uma música pelo menu do set list.
+    connect(painelMusicas, &PainelMusicas::exportarMusicaPressed, this, &MainWindow::exportarMusica);
+    connect(painelMusicas, &PainelMusicas::importarMusicaPressed, this, [this] { importarMusica(QString()); });
 
     timerPassos = new QTimer(this);
     timerPassos->setTimerType(Qt::PreciseTimer);

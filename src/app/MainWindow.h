@@ -15,6 +15,7 @@
 //   MainWindowNavegacao.cpp   passos pelo set list e a busca de música
 //   MainWindowEventos.cpp     o filtro de eventos da aplicação: título, roda, teclas
 //   MainWindowArquivos.cpp    arquivos ausentes, arquivo e pasta de stems do explorer
+//   MainWindowPacotes.cpp     exportação e importação de uma música (pacotes .cvdlm)
 
 #include "app/NavegacaoSetList.h"
 #include "audio/ParametrosAudio.h"
@@ -59,6 +60,7 @@ class QToolButton;
 class QVBoxLayout;
 class QWindow;
 class SaidaAsio;
+struct DialogosPacotes;
 struct PedidoAberturaArquivo;
 
 class MainWindow : public QMainWindow {
@@ -97,6 +99,13 @@ public:
     // dele (MainWindowEventos.cpp).
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
+    // Exporta a linha lógica do set list para um pacote de música.
+    void exportarMusica(int linha);
+    // Importa um pacote de música; um caminho vazio pergunta pelo arquivo.
+    void importarMusica(const QString& caminho);
+    // Troca as caixas e os seletores dos dois comandos (os testes).
+    void definirDialogosPacotes(const DialogosPacotes& dialogos);
+
 signals:
     // Toda abertura pedida, antes de o arquivo ser aberto; a que chega no meio de
     // outro comando de arquivo, só quando ele termina e ela começa.
@@ -118,6 +127,7 @@ private:
     friend class TstEventosJanela;
     friend class TstAudioEmUso;
     friend class TstArquivosJanela;
+    friend class TstPacotesJanela;
 
     // --- Construção e ligações (MainWindow.cpp) ---
     void montarThreadAudio();
@@ -212,6 +222,9 @@ private:
     // Pasta ativada no explorer: os stems dela na música selecionada.
     void carregarPastaAudios(const QString& pasta);
 
+    // --- Pacotes de música (MainWindowPacotes.cpp) ---
+    const DialogosPacotes& dialogosDosPacotes();
+
     // --- Janelas da partitura e do vídeo ---
     // Feitas no primeiro uso, sem pai; as ações "Exibir", o standby do vídeo e a
     // rolagem da partitura entram num arquivo próprio.
@@ -229,6 +242,8 @@ private:
     EstadoComandoArquivo comandoArquivo{this, [this](const QString& caminho) { abrirProjeto(caminho); }};
     // O salvar pedido pela pergunta de alterações, dentro do comando que perguntou.
     bool salvandoPelaPergunta = false;
+    // Feito no primeiro uso, com as caixas de verdade, quando ninguém os trocou.
+    std::shared_ptr<DialogosPacotes> dialogosPacotes;
 
     QThread* threadAudio = nullptr;
     // Vive na thread de reprodução; toda chamada para ela é postada a ele.

@@ -80,7 +80,7 @@ void MainWindow::montarMenuArquivo()
     connect(acaoNovoProjeto, &QAction::triggered, this, &MainWindow::novoProjeto);
     connect(acaoAbrirProjeto, &QAction::triggered, this, &MainWindow::abrirProjetoDialogo);
     connect(menuRecentes, &QMenu::aboutToShow, this, &MainWindow::atualizarMenuRecentes);
-    // A importação se liga aqui.
+    connect(acaoImportarMusica, &QAction::triggered, this, [this] { importarMusica(QString()); });
     connect(acaoSalvar, &QAction::triggered, this, &MainWindow::salvarProjeto);
     connect(acaoSalvarComo, &QAction::triggered, this, &MainWindow::salvarProjetoComo);
     connect(acaoBuscarMusica, &QAction::triggered, this, &MainWindow::buscarMusica);

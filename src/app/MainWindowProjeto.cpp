@@ -154,8 +154,9 @@ void MainWindow::abrirProjeto(const QString& caminho)
         return;
     emit aberturaSolicitada(caminho);
     if (QFileInfo(caminho).suffix().compare(QLatin1String("cvdlm"), Qt::CaseInsensitive) == 0) {
-        // Pacote de música: a importação (importarMusica, com as próprias
-        // verificações) entra aqui; nada deste comando, nem a pergunta, roda para ele.
+        // Pacote de música: a importação faz as próprias verificações; nada deste
+        // comando, nem a pergunta, roda para ele.
+        importarMusica(caminho);
         return;
     }
     QTableWidget* musicas = tabelaMusicas();

@@ -1,6 +1,7 @@
 #pragma once
-// As caixas dos comandos de projeto trocadas por respostas prontas, que anotam o
-// que foi perguntado: nenhum teste da janela fica preso num exec().
+// As caixas dos comandos de projeto e dos pacotes de música trocadas por respostas
+// prontas, que anotam o que foi perguntado: nenhum teste da janela fica preso num exec().
+#include "app/DialogosPacotes.h"
 #include "project/DialogosProjeto.h"
 
 #include <QList>
@@ -31,6 +32,8 @@ struct DialogosGravados {
     int confirmacoes = 0;
     QStringList pastasDialogo;
     QList<Aviso> avisos;
+    // Os avisos da importação e da exportação de música (título e texto).
+    QList<Aviso> avisosPacotes;
 
     DialogosProjeto dialogos()
     {
@@ -57,6 +60,20 @@ struct DialogosGravados {
         };
         d.avisar = [this](QWidget*, QMessageBox::Icon icone, const QString& titulo, const QString& texto) {
             avisos.append({icone, titulo, texto});
+        };
+        return d;
+    }
+
+    // Importação pelo caminho dado (sem seletor) e exportação sempre cancelada.
+    DialogosPacotes pacotes()
+    {
+        DialogosPacotes d;
+        d.tipoExportacao = [](QWidget*) { return DialogosPacotes::TipoExportacao::Cancelar; };
+        d.caminhoExportacao = [](QWidget*, const QString&) { return QString(); };
+        d.substituirExportada = [](QWidget*, const QString&) { return false; };
+        d.caminhoImportacao = [](QWidget*, const QString&) { return QString(); };
+        d.avisar = [this](QWidget*, const QString& titulo, const QString& texto) {
+            avisosPacotes.append({QMessageBox::Warning, titulo, texto});
         };
         return d;
     }

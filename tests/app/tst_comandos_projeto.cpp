@@ -154,6 +154,7 @@ private slots:
         caixas = DialogosGravados();
         janela = std::make_unique<MainWindow>();
         janela->definirDialogosProjeto(caixas.dialogos());
+        janela->definirDialogosPacotes(caixas.pacotes());
     }
 
     void cleanup()
@@ -222,6 +223,11 @@ private slots:
         const QString caminho = nome.isEmpty() ? QString() : em(nome);
         janela->abrirProjeto(caminho);
         janela->emPlay = false;
+        // O pacote vai à importação, que recusa este (um projeto com outro sufixo).
+        const bool pacote = nome.endsWith(QLatin1String("CVDLM"));
+        QCOMPARE(caixas.avisosPacotes.size(), pacote ? 1 : 0);
+        if (pacote)
+            QCOMPARE(caixas.avisosPacotes.at(0).titulo, QStringLiteral("Importar música"));
 
         QCOMPARE(caixas.perguntas, perguntas);
         QCOMPARE(aberturas.size(), 1);
@@ -581,6 +587,7 @@ private slots:
         }
         janela = std::make_unique<MainWindow>();
         janela->definirDialogosProjeto(caixas.dialogos());
+        janela->definirDialogosPacotes(caixas.pacotes());
         QCOMPARE(janela->controleMidi->mapeamentosJson().size(), 1);
 
         caixas.respostas = {RespostaAlteracoes::Cancelar};

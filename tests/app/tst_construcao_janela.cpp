@@ -347,6 +347,7 @@ void TstConstrucaoJanela::atalhoAbrirSoParado()
     // O atalho abre o diálogo de abrir, aqui uma resposta pronta (cancelado).
     DialogosGravados caixas;
     janela.definirDialogosProjeto(caixas.dialogos());
+    janela.definirDialogosPacotes(caixas.pacotes());
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
     janela.activateWindow();

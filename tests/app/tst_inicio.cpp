@@ -132,6 +132,7 @@ void TstInicio::segundaEntregaAPrimeira()
     // O arquivo entregue não existe: o aviso de erro da abertura fica anotado.
     DialogosGravados caixas;
     janela.definirDialogosProjeto(caixas.dialogos());
+    janela.definirDialogosPacotes(caixas.pacotes());
     QVERIFY(marcarJanelaPrincipal(&janela, pastas.marcador()));
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));

@@ -321,6 +321,7 @@ void TstJanelaPrincipal::pedidoDeAbertura()
     // O arquivo não existe: o aviso de erro da abertura fica anotado, sem exec().
     DialogosGravados caixas;
     janela->definirDialogosProjeto(caixas.dialogos());
+    janela->definirDialogosPacotes(caixas.pacotes());
     QSignalSpy aberturas(janela.get(), &MainWindow::aberturaSolicitada);
     const QByteArray quadro = montarQuadroPedido(QStringLiteral("/shows/tour.CVDL"));
     PedidoAberturaArquivo pedido = lerCabecalhoPedido(quadro.constData());

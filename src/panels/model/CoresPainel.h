@@ -21,6 +21,12 @@ QColor clarearCor40(const QColor& cor);
 // abaixo de 128, senão preto.
 QColor corTextoParaFundo(const QColor& fundo);
 
+// Luminância relativa (0 a 1) dos canais linearizados, a da regra de contraste WCAG.
+double luminanciaRelativa(const QColor& cor);
+// Texto de uma seção do cabeçalho das tracks sobre o preenchimento: "#eeeeee" quando
+// contrasta mais que "#202329"; no empate, o escuro.
+QColor corTextoCabecalhoTrack(const QColor& preenchimento);
+
 // A cor guardada num papel de fundo ou de texto (QColor ou QBrush com cor);
 // inválida quando não há cor.
 QColor corDoPapel(const QVariant& valor);

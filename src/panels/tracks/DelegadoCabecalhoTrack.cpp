@@ -1,12 +1,17 @@
 #include "panels/tracks/DelegadoCabecalhoTrack.h"
 
 #include "panels/mixer/PainelMixers.h"
+#include "panels/model/CoresPainel.h"
+#include "panels/model/IconesTipo.h"
+#include "panels/model/PapeisCabecalhoTrack.h"
 #include "panels/model/TipoTrack.h"
 #include "panels/tracks/FiltroCliqueForaCabecalho.h"
+#include "panels/tracks/GruposTracks.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -15,6 +20,32 @@
 namespace {
 
 constexpr int larguraPadraoBorda = 100;
+const QColor corSelecionada(QStringLiteral("#55d6a0"));
+const QColor corSemCor(QStringLiteral("#353535"));
+const QColor corLinha(QStringLiteral("#414141"));
+
+// Seleção, senão o fundo clareado 20 %, senão o cinza das seções sem cor.
+QColor preenchimentoSecao(bool selecionada, const QTableWidgetItem* item)
+{
+    if (selecionada)
+        return corSelecionada;
+    const QColor fundo = corDoPapel(item->data(Qt::BackgroundRole));
+    return fundo.isValid() ? clarearCor20(fundo) : corSemCor;
+}
+
+// Item do grupo a que a seção pertence (ela mesma, se for um grupo) e a coluna
+// dele; nulo fora de grupo.
+const QTableWidgetItem* grupoDaSecao(const QTableWidget* grid, int secao, int* colunaGrupo)
+{
+    const QTableWidgetItem* item = grid->horizontalHeaderItem(secao);
+    if (ehTrackGrupo(item)) {
+        *colunaGrupo = secao;
+        return item;
+    }
+    const int coluna = colunaDoGrupo(grid, PapeisCabecalhoTrack::lerGrupoPai(item));
+    *colunaGrupo = coluna;
+    return coluna >= 0 ? grid->horizontalHeaderItem(coluna) : nullptr;
+}
 
 } // namespace
 
@@ -216,4 +247,87 @@ void DelegadoCabecalhoTrack::limparSelecaoForaCabecalho(QObject* observado, QMou
         if (qobject_cast<const PainelMixers*>(acima))
             return;
     esvaziarSelecao();
+}
+
+bool DelegadoCabecalhoTrack::proximaVisivelNoGrupo(const QTableWidget* grid, int secao, const QString& idGrupo) const
+{
+    for (int visual = visualIndex(secao) + 1; visual < count(); ++visual) {
+        const int logica = logicalIndex(visual);
+        if (isSectionHidden(logica))
+            continue;
+        return !idGrupo.isEmpty() && PapeisCabecalhoTrack::lerGrupoPai(grid->horizontalHeaderItem(logica)) == idGrupo;
+    }
+    return false;
+}
+
+void DelegadoCabecalhoTrack::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    if (!rect.isValid())
+        return;
+    const QTableWidget* grid = tabela();
+    const QTableWidgetItem* item =
+        grid && logicalIndex < grid->columnCount() ? grid->horizontalHeaderItem(logicalIndex) : nullptr;
+    if (!item) {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        return;
+    }
+    int colunaGrupo = -1;
+    const QTableWidgetItem* grupo = grupoDaSecao(grid, logicalIndex, &colunaGrupo);
+    const bool ehOGrupo = grupo == item;
+    const int barra = grupo ? std::min(rect.height() / 4, 5) : 0;
+    const QRect area = rect.adjusted(0, barra, 0, 0);
+
+    painter->save();
+    painter->setOpacity(1.0);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QColor preenchimento = preenchimentoSecao(m_secoesSelecionadas.contains(logicalIndex), item);
+    painter->fillRect(rect, preenchimento);
+
+    painter->setPen(corLinha);
+    if (grupo) {
+        painter->fillRect(QRect(rect.left(), rect.top(), rect.width(), barra),
+                          preenchimentoSecao(m_secoesSelecionadas.contains(colunaGrupo), grupo));
+        // Fecha o bloco do grupo depois do último membro visível.
+        if (!proximaVisivelNoGrupo(grid, logicalIndex, PapeisCabecalhoTrack::lerIdGrupo(grupo)))
+            painter->drawLine(rect.topRight(), rect.bottomRight());
+    }
+    painter->drawLine(area.topRight(), area.bottomRight());
+    painter->drawLine(area.bottomLeft(), area.bottomRight());
+    if (grupo && !ehOGrupo)
+        painter->drawLine(area.topLeft(), area.topRight());
+
+    const QColor texto = corTextoCabecalhoTrack(preenchimento);
+    painter->setPen(texto);
+    QFont fonte = font();
+    fonte.setPixelSize(10);
+    fonte.setBold(true);
+    painter->setFont(fonte);
+    // O selo e o título do grupo ficam 1 px acima, abaixo da barra.
+    const QRectF medida = QRectF(ehOGrupo ? area.translated(0, -1) : area);
+    const double centroY = medida.center().y();
+    if (ehOGrupo) {
+        const QRectF circulo(medida.left() + 4.5, centroY - 7.5, 15, 15);
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawEllipse(circulo);
+        painter->drawText(circulo, Qt::AlignCenter, QStringLiteral("G"));
+    } else {
+        desenharIconeTipo(painter, QRectF(medida.left() + 4, centroY - 8, 16, 16), ehTrackMidi(item), texto,
+                          ehTrackPartitura(item), ehTrackCue(item), ehTrackVideo(item));
+    }
+
+    const QString titulo = QString::number(visualIndex(logicalIndex) + 1) + QStringLiteral(". ") + item->text();
+    painter->drawText(medida.adjusted(24, 0, ehOGrupo ? -28 : -5, 0), Qt::AlignLeft | Qt::AlignVCenter, titulo);
+
+    if (ehOGrupo) {
+        const QRectF botao(area.right() - 23, QRectF(area).center().y() - 8, 16, 16);
+        const QPointF centro = botao.center();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(botao);
+        painter->drawLine(QPointF(centro.x() - 4, centro.y()), QPointF(centro.x() + 4, centro.y()));
+        if (PapeisCabecalhoTrack::lerRecolhido(item))
+            painter->drawLine(QPointF(centro.x(), centro.y() - 4), QPointF(centro.x(), centro.y() + 4));
+    }
+    painter->restore();
 }

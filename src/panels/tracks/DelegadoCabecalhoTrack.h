@@ -3,7 +3,8 @@
 // (índices lógicos, independente da seleção de células): clique, Shift e Ctrl
 // pela ordem visual, borda de redimensionar, botão de recolher dos grupos e
 // arraste de seção. Publica a seleção na propriedade "tracksSelecionadas".
-// Thread da interface.
+// Pinta as próprias seções: número e nome, ícone do tipo, seleção e, nos
+// grupos, a barra colorida, o selo "G" e o botão de recolher. Thread da interface.
 
 #include <QHeaderView>
 #include <QList>
@@ -13,6 +14,7 @@
 
 class FiltroCliqueForaCabecalho;
 class QMouseEvent;
+class QPainter;
 class QTableWidget;
 
 class DelegadoCabecalhoTrack : public QHeaderView {
@@ -48,10 +50,13 @@ protected:
     void mousePressEvent(QMouseEvent* evento) override;
     void mouseReleaseEvent(QMouseEvent* evento) override;
     void mouseDoubleClickEvent(QMouseEvent* evento) override;
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:
     QTableWidget* tabela() const;
     bool ehGrupo(int secao) const;
+    // A próxima seção visível na ordem visual é membro do grupo de id `idGrupo`.
+    bool proximaVisivelNoGrupo(const QTableWidget* grid, int secao, const QString& idGrupo) const;
     bool naAreaRecolher(int secao, int x) const;
     void esvaziarSelecao();
     void limparSelecaoCelulas();

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPersistentModelIndex>
 #include <QScrollBar>
 
@@ -104,6 +105,49 @@ void TabelaTracks::mouseDoubleClickEvent(QMouseEvent* evento)
         return;
     }
     QTableWidget::mouseDoubleClickEvent(evento);
+}
+
+void TabelaTracks::paintEvent(QPaintEvent* evento)
+{
+    QTableWidget::paintEvent(evento);
+    QPainter painter(viewport());
+    painter.setPen(QColor(QStringLiteral("#414141")));
+    const QHeaderView* colunas = horizontalHeader();
+    const QHeaderView* linhas = verticalHeader();
+    const int largura = viewport()->width();
+    const int altura = viewport()->height();
+
+    // Linhas horizontais continuadas à direita da última coluna.
+    const int fimColunas = std::max(0, colunas->length() - colunas->offset());
+    const int primeira = linhas->visualIndexAt(0);
+    if (fimColunas < largura && primeira >= 0) {
+        for (int visual = primeira; visual < linhas->count(); ++visual) {
+            const int linha = linhas->logicalIndex(visual);
+            if (linhas->isSectionHidden(linha))
+                continue;
+            const int y = rowViewportPosition(linha) + rowHeight(linha) - 1;
+            if (y >= altura)
+                break;
+            if (y >= 0)
+                painter.drawLine(fimColunas, y, largura - 1, y);
+        }
+    }
+
+    // Linhas verticais continuadas abaixo da última música.
+    int fimLinhas = 0;
+    if (linhas->count() > 0) {
+        const int ultima = linhas->logicalIndex(linhas->count() - 1);
+        fimLinhas = std::max(0, rowViewportPosition(ultima) + rowHeight(ultima));
+    }
+    if (fimLinhas < altura && columnCount() > 0) {
+        for (int coluna = 0; coluna < columnCount(); ++coluna) {
+            if (isColumnHidden(coluna))
+                continue;
+            const int x = columnViewportPosition(coluna) + columnWidth(coluna) - 1;
+            if (x >= 0 && x < largura)
+                painter.drawLine(x, fimLinhas, x, altura - 1);
+        }
+    }
 }
 
 QItemSelectionModel::SelectionFlags TabelaTracks::selectionCommand(const QModelIndex& indice,

@@ -1,7 +1,8 @@
 #pragma once
 // O grid de clipes "tabelaTracks": uma linha por música, uma coluna por track.
 // A seleção de células fica sempre numa só linha (uma música); o arraste de um
-// clipe leva a célula na propriedade "clipeArrastado". Thread da interface.
+// clipe leva a célula na propriedade "clipeArrastado". As linhas do grid seguem
+// até as bordas do viewport quando as células não o enchem. Thread da interface.
 
 #include <QTableWidget>
 
@@ -27,6 +28,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* evento) override;
     void mouseDoubleClickEvent(QMouseEvent* evento) override;
+    void paintEvent(QPaintEvent* evento) override;
     void selectionChanged(const QItemSelection& selecionados, const QItemSelection& desmarcados) override;
     void setSelection(const QRect& retangulo, QItemSelectionModel::SelectionFlags comando) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& indice,

@@ -48,6 +48,10 @@ private slots:
     void corTextoParaFundo_data();
     void corTextoParaFundo();
     void corDoPapel();
+    void luminanciaRelativa_data();
+    void luminanciaRelativa();
+    void textoDoCabecalho_data();
+    void textoDoCabecalho();
     void compassoInicial_data();
     void compassoInicial();
     void gravarCompassoInicial();
@@ -227,6 +231,47 @@ void TstModelo::corDoPapel()
     QVERIFY(!::corDoPapel(QBrush()).isValid());
     QVERIFY(!::corDoPapel(QVariant()).isValid());
     QVERIFY(!::corDoPapel(QStringLiteral("#ffffff")).isValid());
+}
+
+void TstModelo::luminanciaRelativa_data()
+{
+    QTest::addColumn<QColor>("cor");
+    QTest::addColumn<double>("esperada");
+    QTest::newRow("preto") << QColor(0, 0, 0) << 0.0;
+    QTest::newRow("branco") << QColor(255, 255, 255) << 1.0;
+    // 10/255 fica no trecho linear (≤ 0,04045); 128/255 no de potência.
+    QTest::newRow("cinza 10") << QColor(10, 10, 10) << (10.0 / 255.0) / 12.92;
+    QTest::newRow("cinza 128") << QColor(128, 128, 128) << std::pow((128.0 / 255.0 + 0.055) / 1.055, 2.4);
+    QTest::newRow("verde puro") << QColor(0, 255, 0) << 0.7152;
+    QTest::newRow("alfa ignorado") << QColor(255, 0, 0, 10) << 0.2126;
+}
+
+void TstModelo::luminanciaRelativa()
+{
+    QFETCH(QColor, cor);
+    QFETCH(double, esperada);
+    QVERIFY(std::abs(::luminanciaRelativa(cor) - esperada) < 1e-9);
+}
+
+void TstModelo::textoDoCabecalho_data()
+{
+    const QColor claro(QStringLiteral("#eeeeee"));
+    const QColor escuro(QStringLiteral("#202329"));
+    QTest::addColumn<QColor>("preenchimento");
+    QTest::addColumn<QColor>("texto");
+    QTest::newRow("sem cor") << QColor(QStringLiteral("#353535")) << claro;
+    QTest::newRow("#353535 clareado") << QColor(QStringLiteral("#5d5d5d")) << claro;
+    QTest::newRow("cinza 122") << QColor(122, 122, 122) << claro;
+    QTest::newRow("cinza 123") << QColor(123, 123, 123) << escuro;
+    QTest::newRow("selecionada") << QColor(QStringLiteral("#55d6a0")) << escuro;
+    QTest::newRow("branco") << QColor(Qt::white) << escuro;
+}
+
+void TstModelo::textoDoCabecalho()
+{
+    QFETCH(QColor, preenchimento);
+    QFETCH(QColor, texto);
+    QCOMPARE(corTextoCabecalhoTrack(preenchimento), texto);
 }
 
 void TstModelo::compassoInicial_data()

@@ -4,6 +4,7 @@
 // configurações numa pasta temporária, pelo ambiente dos testes do mixer.
 
 #include "panels/mixer/AmbienteMixer.h"
+#include "panels/model/CoresPainel.h"
 #include "panels/model/PapeisCabecalhoTrack.h"
 #include "panels/tracks/PainelTracks.h"
 #include "panels/tracks/TabelaTracks.h"
@@ -28,6 +29,26 @@ inline QList<Celula> selecionadas(const QTableWidget* grid)
         celulas.append({indice.row(), indice.column()});
     std::sort(celulas.begin(), celulas.end());
     return celulas;
+}
+
+// Colunas lógicas da esquerda para a direita.
+inline QList<int> ordemVisualDasColunas(const QTableWidget* grid)
+{
+    QList<int> ordem;
+    for (int visual = 0; visual < grid->columnCount(); ++visual)
+        ordem << grid->horizontalHeader()->logicalIndex(visual);
+    return ordem;
+}
+
+// Cores de fundo e de texto de um item; inválidas quando ele não tem.
+inline QColor fundoDoItem(const QTableWidgetItem* item)
+{
+    return corDoPapel(item->data(Qt::BackgroundRole));
+}
+
+inline QColor textoDoItem(const QTableWidgetItem* item)
+{
+    return corDoPapel(item->data(Qt::ForegroundRole));
 }
 
 // Item de cabeçalho com nome, tipo e, opcionalmente, cor, id de grupo e grupo pai.

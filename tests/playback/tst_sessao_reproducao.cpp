@@ -136,6 +136,7 @@ private slots:
     void cleanup();
     void relatosDoMotorChegamAosPaineis();
     void paineisChegamAoMotor();
+    void volumesDoMasterEDoMetronomo();
     void montagemQueFalha_data();
     void montagemQueFalha();
     void sequenciadorLigado();
@@ -506,6 +507,35 @@ void TstSessaoReproducao::paineisChegamAoMotor()
     QCOMPARE(s.andamento, 90.0);
     QCOMPARE(s.tempos, 7);
     QCOMPARE(s.unidade, 8);
+    encerrar(e);
+}
+
+void TstSessaoReproducao::volumesDoMasterEDoMetronomo()
+{
+    // Volumes em décimos de dB ficam na escala inteira; só os pans são limitados.
+    Execucao e;
+    ParametrosBusMaster p = parametrosBus(e);
+    p.volumeMaster = -300;
+    p.panMaster = 150;
+    p.volumeMetronomo = -450;
+    p.panMetronomo = -130;
+    double master = 0, metronomo = 0;
+    int panMaster = 0, panMetronomo = 0;
+    naThread([&] {
+        e.bus = SessaoReproducao::montarBusMaster(p, contextoAudio, asio);
+        if (!e.bus)
+            return;
+        master = e.bus->saidaMaster()->ganhoVolume();
+        panMaster = e.bus->saidaMaster()->pan();
+        metronomo = e.bus->saidaMetronomo()->ganhoVolume();
+        panMetronomo = e.bus->saidaMetronomo()->pan();
+    });
+    QVERIFY2(e.bus, qPrintable(e.erro));
+    registro.bus = e.bus;
+    QCOMPARE(master, ganho(-300));
+    QCOMPARE(panMaster, 100);
+    QCOMPARE(metronomo, ganho(-450));
+    QCOMPARE(panMetronomo, -100);
     encerrar(e);
 }
 

@@ -9,9 +9,11 @@
 //   MainWindowMoldura.cpp     barra superior, pedidos de abertura, fechamento, bordas
 //   MainWindowMenus.cpp       menus, "Áudio..." e o diálogo Sobre
 //   MainWindowAsio.cpp        chave do ASIO, vigia e interrupção do áudio pelo diálogo
-//   MainWindowReproducao.cpp  o caminho do Play: estado tocando, parada e desmontagem
+//   MainWindowReproducao.cpp  o caminho do Play: Play, montagem, estado tocando, Stop, cache
+//                             e saltos
 
 #include "audio/ParametrosAudio.h"
+#include "playback/JanelaReproducao.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -29,9 +31,11 @@ class CacheAudio;
 class CompartilhamentoPartitura;
 class ControleMidi;
 class Explorer;
+class GeradorCueAudio;
 class JanelaPartitura;
 class JanelaVideo;
 class LeitorAudioCache;
+class PainelMixers;
 class PainelMusicas;
 class PainelTracks;
 class QAction;
@@ -46,9 +50,13 @@ class QToolButton;
 class QVBoxLayout;
 class QWindow;
 class SaidaAsio;
+class SaidasMidi;
+struct ParametrosBusMaster;
+struct ParametrosTrackAudio;
 struct PedidoAberturaArquivo;
+struct TrackMidiReproducao;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private JanelaReproducao {
     Q_OBJECT
 
 public:
@@ -92,6 +100,7 @@ private:
     friend class TstConstrucaoJanela;
     friend class TstAsioJanela;
     friend class TstVigiaAsio;
+    friend class TstReproducaoJanela;
 
     // --- Construção e ligações (MainWindow.cpp) ---
     void montarThreadAudio();
@@ -141,12 +150,44 @@ private:
     bool confirmarInterrupcaoAudio(QWidget* pai, const QString& acao, bool& reativar);
 
     // --- Caminho do Play (MainWindowReproducao.cpp) ---
-    // Play, Play no compasso, montagem da execução, saltos e a manutenção do cache
-    // entram neste arquivo.
+    void reproduzirMusica();
+    void tocarNoCompasso(qulonglong compasso);
+    void pararMusica();
     void pararReproducao(bool limparCache);
     // Thread de reprodução: apaga os leitores e depois para e apaga o bus.
     void encerrarSessaoAudio(const QList<LeitorAudioCache*>& leitoresEncerrados);
     void definirEmReproducao(bool tocando);
+    // Só o áudio da música selecionada (e da tocando) fica no cache; com preaquecer,
+    // a selecionada já começa a decodificar.
+    void manterCacheSelecao(bool preaquecer);
+    // Thread de reprodução, cada uma numa chamada bloqueante do Play.
+    void montarBusMaster(const ParametrosBusMaster& parametros);
+    void montarSequenciador(PainelMixers* mixer, const QList<TrackMidiReproducao>& tracks,
+                            const ParametrosAudio& parametros, SaidasMidi* saidasMidi);
+    void montarBusGrupo(PainelMixers* mixer, int coluna, const QString& idGrupo, const QString& rota, int volume,
+                        int pan, bool silenciada);
+    void montarSaidaCue(int volume, int pan, bool silenciada, int coluna, const QString& rota,
+                        std::shared_ptr<GeradorCueAudio> gerador, PainelMixers* mixer);
+    void montarLeitorTrack(ParametrosTrackAudio& parametros);
+    // Saltos: parado movem só a posição mostrada; tocando, um alvo que timerSalto aplica.
+    void irParaCompasso(qulonglong compasso);
+    void passoCompasso(int direcao);
+    void passoTempo(int passos, bool emCompassos);
+    void aplicarSalto();
+    // A linha de um pedido de salto: a tocando, ou a selecionada parado.
+    QPersistentModelIndex linhaDoPedido() const;
+    // BPM e compasso da linha na barra de transporte, para as contas dos passos parado.
+    void mostrarTempoDaLinha(const QPersistentModelIndex& linha);
+    // O que a execução conta à janela (JanelaReproducao).
+    QObject* objetoJanela() override;
+    BusMasterAudio* busAtual() const override;
+    bool emReproducao() const override;
+    void compassoReproduzido(qulonglong compasso) override;
+    void duracaoReproduzida(qint64 milissegundos) override;
+    void saltoReproduzido(qint64 milissegundos, qulonglong compasso, int tempo) override;
+    void tempoReproduzido(qint64 milissegundos) override;
+    void falhaReproducao(const QString& mensagem) override;
+    void avisoReproducao(const QString& mensagem, int milissegundos) override;
 
     // --- Comandos de projeto ---
     // Novo, abrir, recentes, salvar, salvar como, importação e exportação de música

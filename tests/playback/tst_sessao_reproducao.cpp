@@ -153,6 +153,9 @@ private:
         executarBloqueando(contextoAudio, std::forward<F>(f));
     }
     QLabel* caixa(const QString& dica) const;
+    // Os leitores filhos do contexto; o leitor não tem meta-objeto próprio, então é
+    // achado pelo tipo de C++. Na thread de reprodução.
+    QList<LeitorAudioCache*> leitoresDoContexto() const;
 
     AmbienteMixer ambiente;
     QTemporaryDir pasta;
@@ -260,11 +263,20 @@ void TstSessaoReproducao::cleanup()
     // Um caso que falhou no meio não deixa a execução dele para o próximo.
     naThread([&] {
         BusMasterAudio* bus = contextoAudio->findChild<BusMasterAudio*>();
-        SessaoReproducao::encerrarSessaoAudio(bus, contextoAudio->findChildren<LeitorAudioCache*>());
+        SessaoReproducao::encerrarSessaoAudio(bus, leitoresDoContexto());
     });
     registro.bus = nullptr;
     janela.reset();
     cache->limpar();
+}
+
+QList<LeitorAudioCache*> TstSessaoReproducao::leitoresDoContexto() const
+{
+    QList<LeitorAudioCache*> leitores;
+    for (QObject* filho : contextoAudio->children())
+        if (auto* leitor = dynamic_cast<LeitorAudioCache*>(filho))
+            leitores.append(leitor);
+    return leitores;
 }
 
 QLabel* TstSessaoReproducao::caixa(const QString& dica) const
@@ -420,8 +432,7 @@ void TstSessaoReproducao::relatosDoMotorChegamAosPaineis()
         QCOMPARE(entrada->leitores.load(), 0);
     bool limpo = false;
     naThread([&] {
-        limpo = contextoAudio->findChildren<BusMasterAudio*>().isEmpty()
-                && contextoAudio->findChildren<LeitorAudioCache*>().isEmpty();
+        limpo = contextoAudio->findChildren<BusMasterAudio*>().isEmpty() && leitoresDoContexto().isEmpty();
     });
     QVERIFY(limpo);
     // O stream continua aberto, vazio, para a próxima música.

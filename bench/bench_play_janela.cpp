@@ -156,7 +156,13 @@ int main(int argc, char** argv)
     auto* barra = janela.findChild<BarraTransporte*>();
     auto* musicas = janela.findChild<QTableWidget*>(QStringLiteral("tabelaMusicas"));
     auto* tracks = janela.findChild<QTableWidget*>(QStringLiteral("tabelaTracks"));
-    auto* cache = janela.findChild<CacheAudio*>();
+    // O cache não tem meta-objeto próprio: achado pelo tipo de C++ entre os filhos.
+    CacheAudio* cache = nullptr;
+    for (QObject* filho : janela.children())
+        if (auto* c = dynamic_cast<CacheAudio*>(filho))
+            cache = c;
+    if (!cache)
+        return 1;
     emit barra->ativacaoAsioSolicitada(true);
 
     // Uma linha por quantidade de stems; todas as colunas transpõem com formantes.

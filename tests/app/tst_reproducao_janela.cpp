@@ -6,7 +6,8 @@
 // Stop em silêncio sem deixar execução, thread nem stream; passos rápidos virando um só
 // salto no compasso anunciado; passos parado movendo só a posição mostrada, e o Play
 // no compasso começando nela; a música sem nada para tocar; os avisos de CUE e de MIDI
-// juntos numa mensagem; a música marcada para pular à próxima.
+// juntos numa mensagem; a música marcada para pular à próxima; o Play durante o Play
+// recomeçando numa execução nova; a música só com partitura tocando sem áudio.
 #include "AjudaJanela.h"
 #include "GravadorStatus.h"
 #include "audio/GravadorJack.h"
@@ -37,6 +38,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -60,6 +62,7 @@ constexpr int colunaB = 1;   // 550 Hz, mono 4 (canal 3), atraso de 500 ms
 constexpr int colunaC = 2;   // 880 Hz transposto +2 com formantes, par 5/6 com pan +100
 constexpr int colunaCue = 3;
 constexpr int colunaMidi = 4;
+constexpr int colunaPartitura = 5;
 
 // As linhas do set list.
 constexpr int linhaStems = 0;    // os três stems, 120 em 4/4
@@ -68,6 +71,7 @@ constexpr int linhaVazia = 2;    // nada para tocar
 constexpr int linhaAvisos = 3;   // CUE com erro e MIDI sem saída
 constexpr int linhaPulo = 4;     // marcada para pular à próxima
 constexpr int linhaDepoisPulo = 5;
+constexpr int linhaPartitura = 6; // só uma partitura
 
 const QString dicaCompasso = QStringLiteral("Arraste para avançar ou voltar compassos durante a reprodução.");
 const QString dicaTempo = QStringLiteral("Tempo reproduzido e progresso da musica");
@@ -178,6 +182,8 @@ private slots:
     void avisosDeCueEMidiJuntos();
     void musicaQuePulaParaAProxima();
     void cacheSegueASelecao();
+    void playDuranteOPlayRecomeca();
+    void soPartituraTocaSemAudio();
 
 private:
     // A janela com o ASIO ligado, o set list e o grid da música de teste.
@@ -256,7 +262,7 @@ void TstReproducaoJanela::ligarAsio()
 
 void TstReproducaoJanela::montarMusicas()
 {
-    const int linhas = 6;
+    const int linhas = 7;
     musicas->setRowCount(linhas);
     tracks->setRowCount(linhas);
     for (int linha = 0; linha < linhas; ++linha) {
@@ -271,12 +277,14 @@ void TstReproducaoJanela::montarMusicas()
     musicas->item(linhaStems, 0)->setData(PapeisLinhaMusica::SemitonsTranspose, 2);
     musicas->item(linhaPulo, 0)->setData(PapeisLinhaMusica::PularProxima, true);
 
-    tracks->setColumnCount(5);
+    tracks->setColumnCount(6);
     tracks->setHorizontalHeaderItem(colunaA, cabecalho(QStringLiteral("A"), QStringLiteral("audio"), false));
     tracks->setHorizontalHeaderItem(colunaB, cabecalho(QStringLiteral("B"), QStringLiteral("audio"), false));
     tracks->setHorizontalHeaderItem(colunaC, cabecalho(QStringLiteral("C"), QStringLiteral("audio"), true, true));
     tracks->setHorizontalHeaderItem(colunaCue, cabecalho(QStringLiteral("Guia"), QStringLiteral("cue"), true));
     tracks->setHorizontalHeaderItem(colunaMidi, cabecalho(QStringLiteral("Synth"), QStringLiteral("midi"), true));
+    tracks->setHorizontalHeaderItem(colunaPartitura,
+                                    cabecalho(QStringLiteral("Partitura"), QStringLiteral("partitura"), true));
     const auto clipe = [this](int linha, int coluna, const QString& caminho, int atraso = 0) {
         auto* item = new QTableWidgetItem(QFileInfo(caminho).fileName());
         item->setData(PapeisClipe::Caminho, caminho);
@@ -289,6 +297,7 @@ void TstReproducaoJanela::montarMusicas()
     clipe(linhaOutra, colunaA, stems.at(0));
     clipe(linhaPulo, colunaA, stems.at(0));
     clipe(linhaDepoisPulo, colunaA, stems.at(0));
+    clipe(linhaPartitura, colunaPartitura, pasta.filePath(QStringLiteral("partitura.pdf")));
     auto* cue = new QTableWidgetItem;
     cue->setData(PapeisClipe::TextoCue, QStringLiteral("[2"));
     tracks->setItem(linhaAvisos, colunaCue, cue);
@@ -303,7 +312,7 @@ void TstReproducaoJanela::montarMusicas()
     tracks->setItem(linhaAvisos, colunaMidi, midi);
     QCoreApplication::processEvents();
     mixer->sincronizarComTabela(tracks);
-    QCOMPARE(mixer->quantidadeColunas(), 5);
+    QCOMPARE(mixer->quantidadeColunas(), 6);
 
     // O mixer: rota, volume e pan de cada stem, como o usuário os escolhe.
     QVERIFY(mixer->coluna(colunaA)->selecionarRota(QStringLiteral("mono:2")));
@@ -652,6 +661,37 @@ void TstReproducaoJanela::cacheSegueASelecao()
     QTest::qWait(1500);
     QCOMPARE(arquivosNoCache(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(arquivosNoCache(), 3, 2000);
+}
+
+void TstReproducaoJanela::playDuranteOPlayRecomeca()
+{
+    musicas->setCurrentCell(linhaOutra, 0);
+    emit barra->playPressed();
+    QVERIFY(janela->emPlay);
+    QTRY_VERIFY_WITH_TIMEOUT(janela->milissegundosAudiveis >= 2500, 10000);
+    // Guardado e não comparado: o bus novo pode nascer no endereço do apagado.
+    const QPointer<BusMasterAudio> primeiro(janela->busMaster);
+    // O Play de novo recomeça a música selecionada do compasso inicial, numa execução nova.
+    emit barra->playPressed();
+    QVERIFY(janela->emPlay);
+    QVERIFY(!primeiro);
+    QVERIFY(janela->busMaster);
+    QCOMPARE(janela->leitores.size(), 1);
+    QCOMPARE(janela->compassoAtual, qulonglong(1));
+    QCOMPARE(janela->milissegundosAudiveis, qint64(0));
+    QCOMPARE(caixa(dicaCompasso)->text(), QStringLiteral("1.1"));
+    emit barra->stopPressed();
+}
+
+void TstReproducaoJanela::soPartituraTocaSemAudio()
+{
+    // Sem áudio e sem clique, só uma partitura: a janela toca e a posição anda.
+    musicas->setCurrentCell(linhaPartitura, 0);
+    emit barra->playPressed();
+    QVERIFY(janela->emPlay);
+    QVERIFY(janela->leitores.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(janela->milissegundosAudiveis >= 500, 10000);
+    emit barra->stopPressed();
 }
 
 QTEST_MAIN(TstReproducaoJanela)

@@ -638,16 +638,17 @@ void TstSessaoReproducao::sequenciadorLigado()
 
     // A saída some da lista: a lista nova chega ao sequenciador, que avisa a janela.
     ambiente.desligarMidi(dispositivo);
-    QTRY_VERIFY_WITH_TIMEOUT(!registro.avisos.isEmpty(), 5000);
-    QCOMPARE(registro.avisos.last().second, 12000);
-    QVERIFY(!registro.avisos.last().first.isEmpty());
+    // Procurado entre os avisos: sob carga o bus também avisa (falta de áudio na saída).
+    const QPair<QString, int> avisoPortas{
+        QStringLiteral("As portas MIDI mudaram. Pare e inicie novamente para reconectar a saída."), 12000};
+    QTRY_VERIFY_WITH_TIMEOUT(registro.avisos.contains(avisoPortas), 5000);
 
     encerrar(e);
     // A ligação da lista caiu com o sequenciador: outra mudança não chega a nada.
-    const qsizetype avisos = registro.avisos.size();
+    const qsizetype avisos = registro.avisos.count(avisoPortas);
     const auto outro = ambiente.ligarMidi(QStringLiteral("Outro synth"));
     QTest::qWait(100);
-    QCOMPARE(registro.avisos.size(), avisos);
+    QCOMPARE(registro.avisos.count(avisoPortas), avisos);
     ambiente.desligarMidi(outro);
 }
 

@@ -1,6 +1,8 @@
 #include "playback/SessaoReproducao.h"
 
 #include "audio/BusMasterAudio.h"
+#include "audio/ChamadaBloqueante.h"
+#include "audio/FluxoPreparado.h"
 #include "audio/GeradorCueAudio.h"
 #include "audio/ParametrosAudio.h"
 #include "audio/SaidaAsio.h"
@@ -23,6 +25,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -330,8 +333,19 @@ LeitorAudioCache* montarLeitorTrack(ParametrosTrackAudio& p, BusMasterAudio* bus
 
 void iniciarLeitores(const QList<LeitorAudioCache*>& leitores, const QPointer<BusMasterAudio>& bus)
 {
-    for (LeitorAudioCache* leitor : leitores)
-        leitor->iniciarLeitura();
+    // As leituras antecipadas de todas as tracks numa chamada só à thread dos
+    // produtores: feitas uma a uma, cada criação esperaria na fila de lá os turnos dos
+    // produtores já criados, e o bus, que só mistura com um bloco de cada track,
+    // começaria dezenas de ms depois a cada track a mais.
+    std::vector<std::unique_ptr<FluxoPreparado>> fluxos(std::size_t(leitores.size()));
+    if (!leitores.isEmpty()) {
+        executarBloqueando(leitores.first()->contextoProdutor(), [&leitores, &fluxos] {
+            for (qsizetype i = 0; i < leitores.size(); ++i)
+                fluxos[std::size_t(i)] = leitores.at(i)->novaLeitura();
+        });
+    }
+    for (qsizetype i = 0; i < leitores.size(); ++i)
+        leitores.at(i)->iniciarLeitura(std::move(fluxos[std::size_t(i)]));
     if (bus)
         bus->iniciarMixagem();
 }

@@ -58,8 +58,9 @@ SaidaAudioTrack* montarSaidaCue(BusMasterAudio* bus, int volume, int pan, bool s
 LeitorAudioCache* montarLeitorTrack(ParametrosTrackAudio& p, BusMasterAudio* bus, QObject* contextoAudio,
                                     QObject* contextoProdutor);
 
-// Enfileirada depois do Play: a leitura antecipada de cada leitor, já alimentando o bus,
-// e então o timer de mixagem, se o bus ainda existe.
+// Enfileirada depois do Play: a leitura antecipada de cada leitor (todas feitas numa só
+// chamada à thread dos produtores), cada uma já alimentando o bus, e então o timer de
+// mixagem, se o bus ainda existe.
 void iniciarLeitores(const QList<LeitorAudioCache*>& leitores, const QPointer<BusMasterAudio>& bus);
 
 // Desmontagem: cada leitor com as saídas desativadas antes e apagado, depois o bus

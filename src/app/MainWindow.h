@@ -178,6 +178,8 @@ private:
     QPersistentModelIndex linhaDoPedido() const;
     // BPM e compasso da linha na barra de transporte, para as contas dos passos parado.
     void mostrarTempoDaLinha(const QPersistentModelIndex& linha);
+    // Parado: o destino fica como a posição mostrada, no primeiro tempo do compasso alvo.
+    void mostrarCompassoParado(const QPersistentModelIndex& linha);
     // O que a execução conta à janela (JanelaReproducao).
     QObject* objetoJanela() override;
     BusMasterAudio* busAtual() const override;

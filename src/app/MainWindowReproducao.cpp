@@ -493,10 +493,7 @@ void MainWindow::irParaCompasso(qulonglong compasso)
             timerSalto->start();
         return;
     }
-    destinoParado = true;
-    mostrarTempoDaLinha(linha);
-    const double porCompasso = segundosPorCompasso(barraTransporte->bpm(), barraTransporte->textoCompasso());
-    barraTransporte->posicionar(compassoDestino + 1, milissegundosDeSegundos(porCompasso * double(compassoDestino)), 1);
+    mostrarCompassoParado(linha);
 }
 
 void MainWindow::passoCompasso(int direcao)
@@ -521,6 +518,11 @@ void MainWindow::passoCompasso(int direcao)
         timerSalto->start();
         return;
     }
+    mostrarCompassoParado(linha);
+}
+
+void MainWindow::mostrarCompassoParado(const QPersistentModelIndex& linha)
+{
     destinoParado = true;
     mostrarTempoDaLinha(linha);
     const double porCompasso = segundosPorCompasso(barraTransporte->bpm(), barraTransporte->textoCompasso());

@@ -12,6 +12,7 @@
 // pulando com o salto e soltas no Stop.
 #include "AjudaJanela.h"
 #include "GravadorStatus.h"
+#include "audio/AnaliseSinal.h"
 #include "audio/GravadorJack.h"
 #include "midi/ClienteJackMidi.h"
 #include "audio/WavTeste.h"
@@ -121,28 +122,10 @@ QTableWidgetItem* cabecalho(const QString& nome, const QString& tipo, bool trans
     return item;
 }
 
-// Pico de frequência por varredura de Goertzel com janela de Hann em torno do esperado.
+// Frequência do pico mais forte a até 10% da esperada.
 double frequenciaDominante(const float* x, int n, double esperada)
 {
-    double melhor = 0;
-    double melhorPotencia = -1;
-    for (double f = esperada * 0.9; f <= esperada * 1.1; f += 0.25) {
-        const double coef = 2 * std::cos(2 * M_PI * f / taxa);
-        double s1 = 0;
-        double s2 = 0;
-        for (int i = 0; i < n; ++i) {
-            const double janela = 0.5 - 0.5 * std::cos(2 * M_PI * i / (n - 1));
-            const double s = x[i] * janela + coef * s1 - s2;
-            s2 = s1;
-            s1 = s;
-        }
-        const double potencia = s1 * s1 + s2 * s2 - coef * s1 * s2;
-        if (potencia > melhorPotencia) {
-            melhorPotencia = potencia;
-            melhor = f;
-        }
-    }
-    return melhor;
+    return analise::frequenciaPico(x, n, taxa, esperada, 0.1);
 }
 
 // Pico equivalente de seno (RMS × √2) de um trecho.

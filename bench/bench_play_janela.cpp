@@ -9,6 +9,7 @@
 // 250 ms.
 //
 //   bench_play_janela [--repeticoes N] [--stems 16,24]
+#include "StemsBench.h"
 #include "audio/GravadorJack.h"
 
 #include "app/MainWindow.h"
@@ -69,38 +70,6 @@ bool esperarAte(F condicao, int prazoMs)
     return true;
 }
 
-bool rodar(const QString& programa, const QStringList& argumentos)
-{
-    QProcess processo;
-    processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    processo.start(programa, argumentos);
-    return processo.waitForFinished(-1) && processo.exitStatus() == QProcess::NormalExit && processo.exitCode() == 0;
-}
-
-// Um WAV (ruído rosa com um tom) copiado para cada stem: cada cópia é outra entrada do
-// cache e outra decodificação.
-bool gerarStems(const QDir& pasta, int quantidade, QStringList& caminhos)
-{
-    const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
-    if (sox.isEmpty()) {
-        std::fprintf(stderr, "o sox é necessário: bash scripts/dependencias.sh\n");
-        return false;
-    }
-    const QString base = pasta.filePath(QStringLiteral("base.wav"));
-    if (!rodar(sox, {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(taxa), QStringLiteral("-b"),
-                     QStringLiteral("16"), QStringLiteral("-c"), QStringLiteral("2"), base, QStringLiteral("synth"),
-                     QString::number(segundosStem), QStringLiteral("pinknoise"), QStringLiteral("sine"),
-                     QStringLiteral("440"), QStringLiteral("vol"), QStringLiteral("0.3")}))
-        return false;
-    for (int i = 0; i < quantidade; ++i) {
-        const QString copia = pasta.filePath(QStringLiteral("stem-%1.wav").arg(i));
-        if (!QFile::copy(base, copia))
-            return false;
-        caminhos.append(copia);
-    }
-    return true;
-}
-
 struct Medida
 {
     std::vector<double> ms;
@@ -141,7 +110,7 @@ int main(int argc, char** argv)
     const int maiorQuantidade = *std::max_element(quantidades.cbegin(), quantidades.cend());
 
     QStringList caminhos;
-    if (!gerarStems(QDir(pasta.path()), maiorQuantidade, caminhos))
+    if (!gerarStemsBench(QDir(pasta.path()), maiorQuantidade, taxa, segundosStem, caminhos))
         return 1;
 
     ParametrosAudio parametros;

@@ -16,7 +16,6 @@
 #include "audio/ParametrosAudio.h"
 #include "audio/SaidaAsio.h"
 #include "audio/SaidaAudioTrack.h"
-#include "audio/WavTeste.h"
 #include "midi/SequenciadorMidi.h"
 #include "midi/TrackMidiReproducao.h"
 #include "panels/mixer/ColunaMixerTrack.h"
@@ -37,6 +36,7 @@
 #include "playback/ParametrosBusMaster.h"
 #include "playback/ParametrosTrackAudio.h"
 #include "playback/SessaoReproducao.h"
+#include "playback/ThreadReproducaoTeste.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -179,19 +179,10 @@ void TstSessaoReproducao::initTestCase()
     AmbienteMixer::configurarSaidas({2, 3}, {0, 4});
     QVERIFY(pasta.isValid());
     qputenv("LOCALAPPDATA", QFile::encodeName(pasta.filePath(QStringLiteral("localappdata"))));
-    for (const double frequencia : {440.0, 660.0}) {
-        const QString caminho = pasta.filePath(QStringLiteral("stem-%1.wav").arg(frequencia));
-        QVERIFY(wav_teste::escreverWavEstereo16(caminho, taxa, 4 * taxa, [frequencia](qint64 q, int) {
-            return 0.2 * std::sin(2.0 * M_PI * frequencia * double(q) / taxa);
-        }));
-        caminhos.append(caminho);
-    }
+    caminhos = escreverStemsSeno(pasta, taxa, 4 * taxa, {440.0, 660.0});
+    QVERIFY(!caminhos.isEmpty());
     cache = std::make_unique<CacheAudio>();
-    threadReproducao.setObjectName(QStringLiteral("reproducaoAudio"));
-    contextoAudio = new QObject;
-    contextoAudio->moveToThread(&threadReproducao);
-    connect(&threadReproducao, &QThread::finished, contextoAudio, &QObject::deleteLater);
-    threadReproducao.start(QThread::HighPriority);
+    contextoAudio = iniciarThreadReproducao(threadReproducao);
 
     QString erro;
     naThread([&] {

@@ -276,6 +276,12 @@ int main(int argc, char** argv)
         for (int linha = 0; linha < quantidadeMusicas && relogio.elapsed() < msTotal; ++linha) {
             musicas->setCurrentCell(linha, 0);
             esperar(300);
+            // O Stop reinicia o stream, e o host do JACK desfaz as ligações das nossas
+            // portas ao parar: a escuta se liga de novo a cada Play.
+            if (!escuta.ligar(nomeClientePortAudio())) {
+                std::fprintf(stderr, "a escuta não se ligou às portas da saída\n");
+                return 1;
+            }
             const int xrunsAntes = escuta.xruns();
             escuta.iniciar();
             emit barra->playPressed();

@@ -441,6 +441,9 @@ void TstReproducaoJanela::stemsChegamComGanhoRotaAtrasoEAltura()
     QVERIFY(!janela->emPlay);
     QVERIFY(!janela->busMaster);
     QVERIFY(janela->leitores.isEmpty());
+    // O reinício do stream no Stop desfaz as ligações das nossas portas: ligado de novo,
+    // o gravador ouve o stream que segue aberto, e o silêncio abaixo é o dele.
+    QVERIFY(gravador.ligar(nomeClientePortAudio()));
     const qint64 fimPlay = gravador.quadrosGravados();
     QTRY_VERIFY_WITH_TIMEOUT(gravador.quadrosGravados() >= fimPlay + taxa / 2, 10000);
     const std::vector<std::vector<float>> x = gravar(gravador);

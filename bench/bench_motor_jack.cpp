@@ -29,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+#include "StemsBench.h"
 #include "audio/ArquivoAudioCache.h"
 #include "audio/BusMasterAudio.h"
 #include "audio/CacheAudio.h"
@@ -56,38 +57,6 @@ ParametrosAudio parametrosJack()
     p.buffer = 256;
     p.stereo = {0, 2, 4, 6};
     return p;
-}
-
-bool rodar(const QString& programa, const QStringList& argumentos)
-{
-    QProcess processo;
-    processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    processo.start(programa, argumentos);
-    return processo.waitForFinished(-1) && processo.exitStatus() == QProcess::NormalExit && processo.exitCode() == 0;
-}
-
-// Um WAV de 3 min (ruído rosa com um tom, como uma mixagem cheia) copiado para
-// cada stem: cada cópia é outra entrada do cache e outra decodificação.
-bool gerarStems(const QDir& pasta, int quantidade, QStringList& caminhos)
-{
-    const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
-    if (sox.isEmpty()) {
-        std::fprintf(stderr, "o sox é necessário: bash scripts/dependencias.sh\n");
-        return false;
-    }
-    const QString base = pasta.filePath(QStringLiteral("base.wav"));
-    if (!rodar(sox, {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(taxa), QStringLiteral("-b"),
-                     QStringLiteral("16"), QStringLiteral("-c"), QStringLiteral("2"), base, QStringLiteral("synth"),
-                     QString::number(segundosStem), QStringLiteral("pinknoise"), QStringLiteral("sine"),
-                     QStringLiteral("440"), QStringLiteral("vol"), QStringLiteral("0.3")}))
-        return false;
-    for (int i = 0; i < quantidade; ++i) {
-        const QString copia = pasta.filePath(QStringLiteral("stem-%1.wav").arg(i));
-        if (!QFile::copy(base, copia))
-            return false;
-        caminhos.append(copia);
-    }
-    return true;
 }
 
 double segundosCpu(clockid_t relogio)
@@ -249,7 +218,7 @@ int main(int argc, char** argv)
     QTemporaryDir pasta;
     QStringList caminhos;
     const int maximo = *std::max_element(configuracoes.cbegin(), configuracoes.cend());
-    if (!pasta.isValid() || !gerarStems(QDir(pasta.path()), maximo, caminhos))
+    if (!pasta.isValid() || !gerarStemsBench(QDir(pasta.path()), maximo, taxa, segundosStem, caminhos))
         return 1;
 
     CacheAudio cache;

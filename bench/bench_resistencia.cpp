@@ -13,6 +13,7 @@
 // arquivos do cache; imprime o crescimento desde o fim da primeira volta. Alvos: 0
 // falhas depois de cada início, memória crescendo menos de 5 MB na hora, threads,
 // descritores e arquivos do cache sem crescer.
+#include "StemsBench.h"
 #include "audio/GravadorJack.h"
 
 #include "app/MainWindow.h"
@@ -52,14 +53,6 @@ void esperar(qint64 ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
-}
-
-bool rodar(const QString& programa, const QStringList& argumentos)
-{
-    QProcess processo;
-    processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    processo.start(programa, argumentos);
-    return processo.waitForFinished(-1) && processo.exitStatus() == QProcess::NormalExit && processo.exitCode() == 0;
 }
 
 // Escuta as portas de saída do nosso cliente sem guardar o áudio: só conta os ciclos
@@ -206,16 +199,8 @@ int main(int argc, char** argv)
 
     // Um WAV de ruído rosa com um tom, copiado para cada stem de cada música: cada
     // cópia é outra entrada do cache e outra decodificação.
-    const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
-    if (sox.isEmpty()) {
-        std::fprintf(stderr, "o sox é necessário: bash scripts/dependencias.sh\n");
-        return 1;
-    }
-    const QString base = pasta.filePath(QStringLiteral("base.wav"));
-    if (!rodar(sox, {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(taxa), QStringLiteral("-b"),
-                     QStringLiteral("16"), QStringLiteral("-c"), QStringLiteral("2"), base, QStringLiteral("synth"),
-                     QString::number(segundosStem), QStringLiteral("pinknoise"), QStringLiteral("sine"),
-                     QStringLiteral("440"), QStringLiteral("vol"), QStringLiteral("0.3")}))
+    const QString base = gerarBaseStemBench(QDir(pasta.path()), taxa, segundosStem);
+    if (base.isEmpty())
         return 1;
 
     ParametrosAudio parametros;
@@ -291,6 +276,12 @@ int main(int argc, char** argv)
         for (int linha = 0; linha < quantidadeMusicas && relogio.elapsed() < msTotal; ++linha) {
             musicas->setCurrentCell(linha, 0);
             esperar(300);
+            // O Stop reinicia o stream, e o host do JACK desfaz as ligações das nossas
+            // portas ao parar: a escuta se liga de novo a cada Play.
+            if (!escuta.ligar(nomeClientePortAudio())) {
+                std::fprintf(stderr, "a escuta não se ligou às portas da saída\n");
+                return 1;
+            }
             const int xrunsAntes = escuta.xruns();
             escuta.iniciar();
             emit barra->playPressed();

@@ -254,7 +254,8 @@ void MainWindow::ligarTabelas(QTableWidget* musicas, QTableWidget* tracks)
     timerCache = new QTimer(this);
     timerCache->setSingleShot(true);
     timerCache->setInterval(2000);
-    // Aqui entra o disparo do timer do cache: manter só a seleção, já decodificando.
+    // O timer do cache deixa só a seleção, já decodificando a música selecionada.
+    connect(timerCache, &QTimer::timeout, this, [this] { manterCacheSelecao(true); });
     // Outra música selecionada: o cache é refeito 2000 ms depois da última troca.
     connect(musicas, &QTableWidget::currentCellChanged, this,
             [this](int linha, int, int linhaAnterior, int) {
@@ -289,8 +290,19 @@ void MainWindow::ligarTabelas(QTableWidget* musicas, QTableWidget* tracks)
     timerSalto = new QTimer(this);
     timerSalto->setSingleShot(true);
     timerSalto->setInterval(100);
-    // Aqui entram o salto pendente, os passos de compasso e de tempo da barra, o Play
-    // no compasso, o Play e o Stop.
+    // O alvo pendente vai ao bus quando o timer dispara.
+    connect(timerSalto, &QTimer::timeout, this, &MainWindow::aplicarSalto);
+    // Compasso arrastado ou digitado, passos de compasso e de tempo da barra.
+    connect(barraTransporte, &BarraTransporte::destinoCompassoEscolhido, this, &MainWindow::irParaCompasso);
+    connect(barraTransporte, &BarraTransporte::voltarCompasso, this, [this] { passoCompasso(-1); });
+    connect(barraTransporte, &BarraTransporte::avancarCompasso, this, [this] { passoCompasso(1); });
+    connect(barraTransporte, &BarraTransporte::saltarMantendoTempo, this,
+            [this](int direcao) { passoTempo(direcao, true); });
+    connect(barraTransporte, &BarraTransporte::saltarTempo, this, [this](int direcao) { passoTempo(direcao, false); });
+    // Play no compasso mostrado, Play e Stop.
+    connect(barraTransporte, &BarraTransporte::playNoCompassoPressed, this, &MainWindow::tocarNoCompasso);
+    connect(barraTransporte, &BarraTransporte::playPressed, this, &MainWindow::reproduzirMusica);
+    connect(barraTransporte, &BarraTransporte::stopPressed, this, &MainWindow::pararMusica);
 
     // As duas tabelas rolam juntas na vertical.
     connect(musicas->verticalScrollBar(), &QScrollBar::valueChanged, tracks->verticalScrollBar(),

@@ -10,7 +10,8 @@
 //   MainWindowMenus.cpp       menus, "Áudio..." e o diálogo Sobre
 //   MainWindowEditores.cpp    piano roll e editor de CUE abertos numa célula do grid
 //   MainWindowAsio.cpp        chave do ASIO, vigia e interrupção do áudio pelo diálogo
-//   MainWindowReproducao.cpp  o caminho do Play: estado tocando, parada e desmontagem
+//   MainWindowReproducao.cpp  o caminho do Play: Play, montagem, estado tocando, Stop, cache
+//                             e saltos
 //   MainWindowProjeto.cpp     comandos de projeto, recentes, título e alterações não salvas
 //   MainWindowNavegacao.cpp   passos pelo set list e a busca de música
 //   MainWindowEventos.cpp     o filtro de eventos da aplicação: título, roda, teclas
@@ -19,6 +20,7 @@
 
 #include "app/NavegacaoSetList.h"
 #include "audio/ParametrosAudio.h"
+#include "playback/JanelaReproducao.h"
 #include "project/CarregamentoPastaAudios.h"
 #include "project/DialogosProjeto.h"
 #include "project/EstadoComandoArquivo.h"
@@ -41,6 +43,7 @@ class CacheAudio;
 class CompartilhamentoPartitura;
 class ControleMidi;
 class Explorer;
+class GeradorCueAudio;
 class JanelaPartitura;
 class JanelaVideo;
 class LeitorAudioCache;
@@ -61,9 +64,13 @@ class QVBoxLayout;
 class QWindow;
 class SaidaAsio;
 struct DialogosPacotes;
+class SaidasMidi;
+struct ParametrosBusMaster;
+struct ParametrosTrackAudio;
 struct PedidoAberturaArquivo;
+struct TrackMidiReproducao;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private JanelaReproducao {
     Q_OBJECT
 
 public:
@@ -128,6 +135,7 @@ private:
     friend class TstAudioEmUso;
     friend class TstArquivosJanela;
     friend class TstPacotesJanela;
+    friend class TstReproducaoJanela;
 
     // --- Construção e ligações (MainWindow.cpp) ---
     void montarThreadAudio();
@@ -177,12 +185,46 @@ private:
     void reaplicarConfiguracaoAudio();
 
     // --- Caminho do Play (MainWindowReproducao.cpp) ---
-    // Play, Play no compasso, montagem da execução, saltos e a manutenção do cache
-    // entram neste arquivo.
+    void reproduzirMusica();
+    void tocarNoCompasso(qulonglong compasso);
+    void pararMusica();
     void pararReproducao(bool limparCache);
     // Thread de reprodução: apaga os leitores e depois para e apaga o bus.
     void encerrarSessaoAudio(const QList<LeitorAudioCache*>& leitoresEncerrados);
     void definirEmReproducao(bool tocando);
+    // Só o áudio da música selecionada (e da tocando) fica no cache; com preaquecer,
+    // a selecionada já começa a decodificar.
+    void manterCacheSelecao(bool preaquecer);
+    // Thread de reprodução, cada uma numa chamada bloqueante do Play.
+    void montarBusMaster(const ParametrosBusMaster& parametros);
+    void montarSequenciador(PainelMixers* mixer, const QList<TrackMidiReproducao>& tracks,
+                            const ParametrosAudio& parametros, SaidasMidi* saidasMidi);
+    void montarBusGrupo(PainelMixers* mixer, int coluna, const QString& idGrupo, const QString& rota, int volume,
+                        int pan, bool silenciada);
+    void montarSaidaCue(int volume, int pan, bool silenciada, int coluna, const QString& rota,
+                        std::shared_ptr<GeradorCueAudio> gerador, PainelMixers* mixer);
+    void montarLeitorTrack(ParametrosTrackAudio& parametros);
+    // Saltos: parado movem só a posição mostrada; tocando, um alvo que timerSalto aplica.
+    void irParaCompasso(qulonglong compasso);
+    void passoCompasso(int direcao);
+    void passoTempo(int passos, bool emCompassos);
+    void aplicarSalto();
+    // A linha de um pedido de salto: a tocando, ou a selecionada parado.
+    QPersistentModelIndex linhaDoPedido() const;
+    // BPM e compasso da linha na barra de transporte, para as contas dos passos parado.
+    void mostrarTempoDaLinha(const QPersistentModelIndex& linha);
+    // Parado: o destino fica como a posição mostrada, no primeiro tempo do compasso alvo.
+    void mostrarCompassoParado(const QPersistentModelIndex& linha);
+    // O que a execução conta à janela (JanelaReproducao).
+    QObject* objetoJanela() override;
+    BusMasterAudio* busAtual() const override;
+    bool emReproducao() const override;
+    void compassoReproduzido(qulonglong compasso) override;
+    void duracaoReproduzida(qint64 milissegundos) override;
+    void saltoReproduzido(qint64 milissegundos, qulonglong compasso, int tempo) override;
+    void tempoReproduzido(qint64 milissegundos) override;
+    void falhaReproducao(const QString& mensagem) override;
+    void avisoReproducao(const QString& mensagem, int milissegundos) override;
 
     // --- Comandos de projeto (MainWindowProjeto.cpp) ---
     // A importação e a exportação de música e a carga de pastas de áudio também usam

@@ -58,6 +58,7 @@ public:
     std::size_t cursor() const { return cursor_; }
     double ultimaPosicao() const { return ultimaPosicao_; }
     bool parado() const { return parado_; }
+    qint64 antecipacao() const { return antecipacaoNs_; }
     int notasSoando(int track) const;
     // Chave das retenções: dispositivo × 4096 + (canal − 1) × 128 + nota.
     static std::uint64_t chaveRetencao(unsigned dispositivo, int canal, int nota);

@@ -98,11 +98,21 @@ void LeitorAudioCache::reposicionarFluxo()
 
 void LeitorAudioCache::iniciarLeitura()
 {
+    iniciarLeitura(novaLeitura());
+}
+
+void LeitorAudioCache::iniciarLeitura(std::unique_ptr<FluxoPreparado> fluxo)
+{
     Q_ASSERT(QThread::currentThread() == thread());
-    m_fluxo.reset();
-    m_fluxo = std::make_unique<FluxoPreparado>(m_contextoProdutor, m_reserva.entrada(), m_quadroAtual, m_semitons,
-                                               m_preservarFormantes, m_razaoTempo);
+    // A leitura anterior, se havia, cai só depois que a nova existe.
+    m_fluxo = std::move(fluxo);
     alimentarBus();
+}
+
+std::unique_ptr<FluxoPreparado> LeitorAudioCache::novaLeitura() const
+{
+    return std::make_unique<FluxoPreparado>(m_contextoProdutor, m_reserva.entrada(), m_quadroAtual, m_semitons,
+                                            m_preservarFormantes, m_razaoTempo);
 }
 
 void LeitorAudioCache::aplicarPreservacaoFormantes(int coluna, bool preservar)

@@ -49,6 +49,12 @@ public:
 
     // Cria (ou recria) a leitura antecipada na posição atual e já alimenta o bus.
     void iniciarLeitura();
+    // O mesmo, adotando uma leitura feita antes por novaLeitura.
+    void iniciarLeitura(std::unique_ptr<FluxoPreparado> fluxo);
+    // Uma leitura antecipada na posição e na configuração atuais. Feita na thread dos
+    // produtores, enquanto a deste leitor espera, o produtor nasce sem chamada bloqueante.
+    std::unique_ptr<FluxoPreparado> novaLeitura() const;
+    QObject* contextoProdutor() const { return m_contextoProdutor; }
     // Ligado direto a BusMasterAudio::espacoDisponivel.
     void alimentarBus();
     // Para PainelTracks::preservacaoFormantesAlterada: só a própria coluna.

@@ -19,8 +19,8 @@
 #include "audio/ParametrosAudio.h"
 #include "audio/SaidaAsio.h"
 #include "audio/SaidaAudioTrack.h"
-#include "audio/WavTeste.h"
 #include "playback/LeitorAudioCache.h"
+#include "playback/ThreadReproducaoTeste.h"
 
 namespace {
 
@@ -82,19 +82,10 @@ void TstThreadReproducao::initTestCase()
 {
     QVERIFY(pasta.isValid());
     qputenv("LOCALAPPDATA", QFile::encodeName(pasta.filePath(QStringLiteral("localappdata"))));
-    for (const double frequencia : {440.0, 660.0}) {
-        const QString caminho = pasta.filePath(QStringLiteral("stem-%1.wav").arg(frequencia));
-        QVERIFY(wav_teste::escreverWavEstereo16(caminho, taxa, 8 * taxa, [frequencia](qint64 q, int) {
-            return 0.2 * std::sin(2.0 * M_PI * frequencia * double(q) / taxa);
-        }));
-        caminhos.append(caminho);
-    }
+    caminhos = escreverStemsSeno(pasta, taxa, 8 * taxa, {440.0, 660.0});
+    QVERIFY(!caminhos.isEmpty());
     cache = std::make_unique<CacheAudio>();
-    threadReproducao.setObjectName(QStringLiteral("reproducaoAudio"));
-    contextoAudio = new QObject;
-    contextoAudio->moveToThread(&threadReproducao);
-    connect(&threadReproducao, &QThread::finished, contextoAudio, &QObject::deleteLater);
-    threadReproducao.start(QThread::HighPriority);
+    contextoAudio = iniciarThreadReproducao(threadReproducao);
 }
 
 void TstThreadReproducao::cleanupTestCase()

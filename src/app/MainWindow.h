@@ -11,6 +11,7 @@
 //   MainWindowAsio.cpp        chave do ASIO, vigia e interrupção do áudio pelo diálogo
 //   MainWindowReproducao.cpp  o caminho do Play: Play, montagem, estado tocando, Stop, cache
 //                             e saltos
+//   MainWindowJanelas.cpp     janelas da partitura e do vídeo e o clique duplo no grid
 
 #include "audio/ParametrosAudio.h"
 #include "playback/JanelaReproducao.h"
@@ -86,6 +87,11 @@ public:
     using PerguntarInterrupcao = std::function<bool(QWidget* pai, const QString& acao)>;
     void definirPerguntarInterrupcao(PerguntarInterrupcao perguntar);
 
+    // Faz a janela de vídeo no primeiro uso, sem pai; os testes dão uma com tocadores
+    // que eles olham. Vazia: a janela com os tocadores do Qt Multimedia.
+    using FabricaJanelaVideo = std::function<JanelaVideo*()>;
+    void definirFabricaJanelaVideo(FabricaJanelaVideo fabrica);
+
 signals:
     // Toda abertura pedida, antes de o arquivo ser aberto.
     void aberturaSolicitada(const QString& caminho);
@@ -101,6 +107,7 @@ private:
     friend class TstAsioJanela;
     friend class TstVigiaAsio;
     friend class TstReproducaoJanela;
+    friend class TstJanelasPartituraVideo;
 
     // --- Construção e ligações (MainWindow.cpp) ---
     void montarThreadAudio();
@@ -193,13 +200,34 @@ private:
     // Novo, abrir, recentes, salvar, salvar como, importação e exportação de música
     // e a carga de pastas de áudio entram num arquivo próprio.
 
-    // --- Janelas da partitura e do vídeo ---
-    // Feitas no primeiro uso, sem pai; as ações "Exibir", o standby do vídeo e a
-    // rolagem da partitura entram num arquivo próprio.
+    // --- Janelas da partitura e do vídeo (MainWindowJanelas.cpp) ---
+    // Feitas no primeiro uso, sem pai, guardadas e apagadas com a janela principal.
+    // Ações "Exibir Partitura" e "Exibir Vídeo": fecham a janela visível, senão a
+    // abrem com a música selecionada (ou a que toca).
+    void exibirPartitura();
+    void exibirVideo();
+    JanelaPartitura* criarJanelaPartitura();
+    // true quando o PDF da célula abriu; com respeitarMute, canal mutado não abre.
+    bool abrirPartituraDaCelula(int linha, int coluna, bool respeitarMute);
+    // Rolagem automática pelo tempo audível, só tocando a música da partitura aberta.
+    void acompanharPartitura(qint64 milissegundos);
+    // A primeira partitura não mutada da música, na ordem visual, vai aos celulares.
+    void compartilharPartituraDaMusica(int linha);
+    // Play: partitura compartilhada, a primeira partitura não mutada na janela e o vídeo
+    // da música a partir de `milissegundos`.
+    void exibirPartituraEVideoDaMusica(int linha, qint64 milissegundos);
+    void abrirJanelaVideo();
+    // true quando a janela aceitou o vídeo da célula; com mostrar (clique duplo),
+    // nada muda durante o Play.
+    bool carregarVideoDaCelula(int linha, int coluna, bool mostrar);
+    // O vídeo da música que toca, posto em `milissegundos`; define colunaVideo.
+    void iniciarVideoDaMusica(int linha, qint64 milissegundos, bool mostrar);
+    // Standby, mutes e Mute do canal da primeira coluna de vídeo para a janela.
+    void atualizarStandbyVideo();
 
-    // --- Editores de clipe ---
-    // O clique duplo numa célula do grid (abrirClipe: partitura, vídeo, CUE, MIDI, o
-    // primeiro tipo que casa) entra com as janelas e os editores que ele abre.
+    // --- Clique duplo numa célula do grid (MainWindowJanelas.cpp) ---
+    // Partitura, vídeo, CUE, MIDI: o primeiro tipo que casa; áudio e grupo, nada.
+    void abrirClipe(int linha, int coluna);
 
     QString caminhoProjeto;
 
@@ -276,4 +304,5 @@ private:
     QPointer<QWindow> janelaComBordas;
     Informar informar;
     PerguntarInterrupcao perguntarInterrupcao;
+    FabricaJanelaVideo fabricaJanelaVideo;
 };

@@ -6,10 +6,14 @@
 // Stop em silêncio sem deixar execução, thread nem stream; passos rápidos virando um só
 // salto no compasso anunciado; passos parado movendo só a posição mostrada, e o Play
 // no compasso começando nela; a música sem nada para tocar; os avisos de CUE e de MIDI
-// juntos numa mensagem; a música marcada para pular à próxima.
+// juntos numa mensagem; a música marcada para pular à próxima; o Play durante o Play
+// recomeçando numa execução nova; a música só com partitura tocando sem áudio; as notas
+// de uma track MIDI chegando pelo JACK MIDI a um cliente do teste junto com o áudio,
+// pulando com o salto e soltas no Stop.
 #include "AjudaJanela.h"
 #include "GravadorStatus.h"
 #include "audio/GravadorJack.h"
+#include "midi/ClienteJackMidi.h"
 #include "audio/WavTeste.h"
 
 #include "app/MainWindow.h"
@@ -23,6 +27,7 @@
 #include "audio/SaidaAsio.h"
 #include "panels/mixer/ColunaMixerTrack.h"
 #include "panels/mixer/FaderVolumeSlider.h"
+#include "panels/mixer/IndicadorNotasMidi.h"
 #include "panels/mixer/PainelMixers.h"
 #include "panels/mixer/SliderPan.h"
 #include "panels/model/PapeisCabecalhoTrack.h"
@@ -30,6 +35,7 @@
 #include "panels/model/PapeisLinhaMusica.h"
 #include "panels/setlist/PainelMusicas.h"
 #include "panels/tracks/PainelTracks.h"
+#include "midi/SaidasMidi.h"
 #include "panels/transport/BarraTransporte.h"
 #include "playback/LeitorAudioCache.h"
 
@@ -37,6 +43,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMap>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -60,6 +69,7 @@ constexpr int colunaB = 1;   // 550 Hz, mono 4 (canal 3), atraso de 500 ms
 constexpr int colunaC = 2;   // 880 Hz transposto +2 com formantes, par 5/6 com pan +100
 constexpr int colunaCue = 3;
 constexpr int colunaMidi = 4;
+constexpr int colunaPartitura = 5;
 
 // As linhas do set list.
 constexpr int linhaStems = 0;    // os três stems, 120 em 4/4
@@ -68,6 +78,14 @@ constexpr int linhaVazia = 2;    // nada para tocar
 constexpr int linhaAvisos = 3;   // CUE com erro e MIDI sem saída
 constexpr int linhaPulo = 4;     // marcada para pular à próxima
 constexpr int linhaDepoisPulo = 5;
+constexpr int linhaPartitura = 6; // só uma partitura
+constexpr int linhaMidi = 7;      // o stem A e um clipe MIDI com uma nota em cada tempo
+
+// O clipe MIDI da linhaMidi: uma nota curta em cada tempo de 1 a 31 (contados de 0;
+// o 0 é o início da execução), a altura diz o tempo.
+constexpr int canalMidi = 3;
+constexpr int notaBase = 40;
+constexpr int ultimoTempoMidi = 31;
 
 const QString dicaCompasso = QStringLiteral("Arraste para avançar ou voltar compassos durante a reprodução.");
 const QString dicaTempo = QStringLiteral("Tempo reproduzido e progresso da musica");
@@ -178,6 +196,9 @@ private slots:
     void avisosDeCueEMidiJuntos();
     void musicaQuePulaParaAProxima();
     void cacheSegueASelecao();
+    void playDuranteOPlayRecomeca();
+    void soPartituraTocaSemAudio();
+    void notasMidiSeguemOAudio();
 
 private:
     // A janela com o ASIO ligado, o set list e o grid da música de teste.
@@ -225,7 +246,11 @@ void TstReproducaoJanela::initTestCase()
 
 void TstReproducaoJanela::init()
 {
-    QSettings(QStringLiteral("Corvandale"), QStringLiteral("Corvandale")).clear();
+    QSettings configuracao(QStringLiteral("Corvandale"), QStringLiteral("Corvandale"));
+    configuracao.clear();
+    // MIDI pelo JACK dos testes, escolhido antes que a primeira janela crie o back end.
+    configuracao.setValue(QStringLiteral("MIDI/sistema"), QStringLiteral("jack"));
+    configuracao.sync();
     ConfiguracaoAudio::instancia()->salvar(parametrosJack());
     montarJanela();
 }
@@ -256,7 +281,7 @@ void TstReproducaoJanela::ligarAsio()
 
 void TstReproducaoJanela::montarMusicas()
 {
-    const int linhas = 6;
+    const int linhas = 8;
     musicas->setRowCount(linhas);
     tracks->setRowCount(linhas);
     for (int linha = 0; linha < linhas; ++linha) {
@@ -271,12 +296,14 @@ void TstReproducaoJanela::montarMusicas()
     musicas->item(linhaStems, 0)->setData(PapeisLinhaMusica::SemitonsTranspose, 2);
     musicas->item(linhaPulo, 0)->setData(PapeisLinhaMusica::PularProxima, true);
 
-    tracks->setColumnCount(5);
+    tracks->setColumnCount(6);
     tracks->setHorizontalHeaderItem(colunaA, cabecalho(QStringLiteral("A"), QStringLiteral("audio"), false));
     tracks->setHorizontalHeaderItem(colunaB, cabecalho(QStringLiteral("B"), QStringLiteral("audio"), false));
     tracks->setHorizontalHeaderItem(colunaC, cabecalho(QStringLiteral("C"), QStringLiteral("audio"), true, true));
     tracks->setHorizontalHeaderItem(colunaCue, cabecalho(QStringLiteral("Guia"), QStringLiteral("cue"), true));
     tracks->setHorizontalHeaderItem(colunaMidi, cabecalho(QStringLiteral("Synth"), QStringLiteral("midi"), true));
+    tracks->setHorizontalHeaderItem(colunaPartitura,
+                                    cabecalho(QStringLiteral("Partitura"), QStringLiteral("partitura"), true));
     const auto clipe = [this](int linha, int coluna, const QString& caminho, int atraso = 0) {
         auto* item = new QTableWidgetItem(QFileInfo(caminho).fileName());
         item->setData(PapeisClipe::Caminho, caminho);
@@ -289,6 +316,19 @@ void TstReproducaoJanela::montarMusicas()
     clipe(linhaOutra, colunaA, stems.at(0));
     clipe(linhaPulo, colunaA, stems.at(0));
     clipe(linhaDepoisPulo, colunaA, stems.at(0));
+    clipe(linhaPartitura, colunaPartitura, pasta.filePath(QStringLiteral("partitura.pdf")));
+    clipe(linhaMidi, colunaA, stems.at(0));
+    QJsonArray notasMidi;
+    for (int tempo = 1; tempo <= ultimoTempoMidi; ++tempo)
+        notasMidi.append(QJsonObject{{QStringLiteral("inicio"), tempo * 960},
+                                     {QStringLiteral("duracao"), 240},
+                                     {QStringLiteral("nota"), notaBase + tempo},
+                                     {QStringLiteral("velocidade"), 90}});
+    auto* clipeMidi = new QTableWidgetItem;
+    clipeMidi->setData(PapeisClipe::DadosMidi, QJsonObject{{QStringLiteral("canal"), canalMidi},
+                                                           {QStringLiteral("compassos"), 8},
+                                                           {QStringLiteral("notas"), notasMidi}});
+    tracks->setItem(linhaMidi, colunaMidi, clipeMidi);
     auto* cue = new QTableWidgetItem;
     cue->setData(PapeisClipe::TextoCue, QStringLiteral("[2"));
     tracks->setItem(linhaAvisos, colunaCue, cue);
@@ -303,7 +343,7 @@ void TstReproducaoJanela::montarMusicas()
     tracks->setItem(linhaAvisos, colunaMidi, midi);
     QCoreApplication::processEvents();
     mixer->sincronizarComTabela(tracks);
-    QCOMPARE(mixer->quantidadeColunas(), 5);
+    QCOMPARE(mixer->quantidadeColunas(), 6);
 
     // O mixer: rota, volume e pan de cada stem, como o usuário os escolhe.
     QVERIFY(mixer->coluna(colunaA)->selecionarRota(QStringLiteral("mono:2")));
@@ -652,6 +692,154 @@ void TstReproducaoJanela::cacheSegueASelecao()
     QTest::qWait(1500);
     QCOMPARE(arquivosNoCache(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(arquivosNoCache(), 3, 2000);
+}
+
+void TstReproducaoJanela::playDuranteOPlayRecomeca()
+{
+    musicas->setCurrentCell(linhaOutra, 0);
+    emit barra->playPressed();
+    QVERIFY(janela->emPlay);
+    QTRY_VERIFY_WITH_TIMEOUT(janela->milissegundosAudiveis >= 2500, 10000);
+    // Guardado e não comparado: o bus novo pode nascer no endereço do apagado.
+    const QPointer<BusMasterAudio> primeiro(janela->busMaster);
+    // O Play de novo recomeça a música selecionada do compasso inicial, numa execução nova.
+    emit barra->playPressed();
+    QVERIFY(janela->emPlay);
+    QVERIFY(!primeiro);
+    QVERIFY(janela->busMaster);
+    QCOMPARE(janela->leitores.size(), 1);
+    QCOMPARE(janela->compassoAtual, qulonglong(1));
+    QCOMPARE(janela->milissegundosAudiveis, qint64(0));
+    QCOMPARE(caixa(dicaCompasso)->text(), QStringLiteral("1.1"));
+    emit barra->stopPressed();
+}
+
+void TstReproducaoJanela::soPartituraTocaSemAudio()
+{
+    // Sem áudio e sem clique, só uma partitura: a janela toca e a posição anda.
+    musicas->setCurrentCell(linhaPartitura, 0);
+    emit barra->playPressed();
+    QVERIFY(janela->emPlay);
+    QVERIFY(janela->leitores.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(janela->milissegundosAudiveis >= 500, 10000);
+    emit barra->stopPressed();
+}
+
+void TstReproducaoJanela::notasMidiSeguemOAudio()
+{
+    // Um cliente JACK do teste com uma entrada MIDI, habilitada e escolhida no mixer.
+    ClienteJackMidi receptor;
+    QVERIFY(receptor.abrir("tst_reproducao_midi", true, false));
+    SaidasMidi* saidas = SaidasMidi::instancia();
+    saidas->atualizarDispositivos();
+    QString id;
+    for (const DispositivoSaidaMidi& d : saidas->presentes())
+        if (d.nomeSistema == QString::fromStdString(receptor.portaEntrada()))
+            id = d.id;
+    QVERIFY2(!id.isEmpty(), qPrintable(QString::fromStdString(receptor.portaEntrada())));
+    saidas->definirSaidaHabilitada(id, true);
+    const auto desabilitar = qScopeGuard([saidas, id] { saidas->definirSaidaHabilitada(id, false); });
+    QVERIFY(mixer->coluna(colunaMidi)->selecionarRota(id));
+    QCOMPARE(mixer->rotaTrack(colunaMidi), id);
+    IndicadorNotasMidi* indicador = mixer->coluna(colunaMidi)->findChild<IndicadorNotasMidi*>();
+    QVERIFY(indicador);
+
+    GravadorJack gravador(canais, 20 * taxa);
+    QVERIFY(gravador.ligar(nomeClientePortAudio()));
+    gravador.iniciar();
+    musicas->setCurrentCell(linhaMidi, 0);
+    emit barra->playPressed();
+    QVERIFY(janela->emPlay);
+    QList<qulonglong> saltos;
+    connect(janela->busMaster, &BusMasterAudio::saltoReproduzido, this,
+            [&](qlonglong, qulonglong compasso, int) { saltos.append(compasso); });
+
+    // As notas chegam e acendem o indicador do canal.
+    const auto ligadas = [&receptor] {
+        int n = 0;
+        for (int i = 0; i < receptor.quantidade(); ++i)
+            n += (receptor.evento(i).bytes[0] & 0xF0) == 0x90 && receptor.evento(i).bytes[2] > 0;
+        return n;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ligadas() >= 5, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(indicador->nivelAlvo() > 0, 2000);
+
+    // Dois compassos adiante, em seguida: a música salta dois compassos, e as notas com ela.
+    const qulonglong base = janela->compassoAtual - 1;
+    emit barra->avancarCompasso();
+    emit barra->avancarCompasso();
+    QTRY_VERIFY_WITH_TIMEOUT(!saltos.isEmpty(), 10000);
+    QCOMPARE(saltos.first(), base + 3);
+    const int tempoSalto = int(base + 2) * 4;
+    const int antesDeVer = ligadas();
+    QTRY_VERIFY_WITH_TIMEOUT(ligadas() >= antesDeVer + 4, 10000);
+
+    // Stop: as notas soando são soltas e nada mais sai.
+    emit barra->stopPressed();
+    QVERIFY(!janela->emPlay);
+    QTest::qWait(300);
+    const int noStop = receptor.quantidade();
+    QTest::qWait(300);
+    QCOMPARE(receptor.quantidade(), noStop);
+    QCOMPARE(receptor.perdidos(), 0);
+    const std::vector<std::vector<float>> x = gravar(gravador);
+
+    // Cada evento no canal da track; a cada Note On, o seu Note Off (ou Note On com 0).
+    QList<int> tempos;
+    QList<qint64> quadros;
+    QMap<int, int> soando;
+    for (int i = 0; i < receptor.quantidade(); ++i) {
+        const ClienteJackMidi::Evento& e = receptor.evento(i);
+        const int tipo = e.bytes[0] & 0xF0;
+        if (tipo != 0x90 && tipo != 0x80)
+            continue;
+        QCOMPARE(int(e.bytes[0] & 0x0F), canalMidi - 1);
+        const int tempo = int(e.bytes[1]) - notaBase;
+        if (tipo == 0x90 && e.bytes[2] > 0) {
+            QCOMPARE(int(e.bytes[2]), 90);
+            tempos.append(tempo);
+            quadros.append(qint64(e.quadro));
+            ++soando[tempo];
+        } else {
+            --soando[tempo];
+        }
+    }
+    for (auto it = soando.cbegin(); it != soando.cend(); ++it)
+        QVERIFY2(it.value() == 0, qPrintable(QStringLiteral("tempo %1 soando depois do Stop").arg(it.key())));
+
+    // Antes do salto, os tempos em ordem desde o primeiro, cada um no som de A que cai
+    // nele (o relógio de quadros do servidor é o mesmo) a menos de um período: sem a
+    // antecipação pela latência da saída a nota chegaria essa latência depois; depois do salto, os tempos do compasso de destino em diante, sem
+    // nenhum dos que ficaram para trás.
+    int ligadasAntesSalto = 0;
+    while (ligadasAntesSalto < tempos.size() && tempos.at(ligadasAntesSalto) == ligadasAntesSalto + 1)
+        ++ligadasAntesSalto;
+    const qint64 inicioA = inicioSom(x[2], 0.003f);
+    QVERIFY(inicioA >= 0);
+    const qint64 inicioServidor = gravador.quadroServidor(inicioA);
+    QVERIFY(inicioServidor >= 0);
+    const qint64 periodo = qint64(receptor.periodo());
+    const qint64 porTempo = taxa / 2;
+    QVERIFY(ligadasAntesSalto >= 5);
+    QVERIFY(tempos.size() >= ligadasAntesSalto + 4);
+    qint64 menor = 0;
+    qint64 maior = 0;
+    for (int k = 0; k < tempos.size(); ++k) {
+        if (k < ligadasAntesSalto) {
+            const qint64 atraso = quadros.at(k) - (inicioServidor + tempos.at(k) * porTempo);
+            menor = std::min(menor, atraso);
+            maior = std::max(maior, atraso);
+            QVERIFY2(std::abs(atraso) <= periodo,
+                     qPrintable(QStringLiteral("tempo %1: %2 quadros do som").arg(tempos.at(k)).arg(atraso)));
+        } else {
+            QVERIFY2(tempos.at(k) >= tempoSalto,
+                     qPrintable(QStringLiteral("tempo %1 depois do salto para o %2").arg(tempos.at(k)).arg(tempoSalto)));
+            if (k > ligadasAntesSalto)
+                QCOMPARE(tempos.at(k), tempos.at(k - 1) + 1);
+        }
+    }
+    qInfo("Note On − som de A antes do salto: de %lld a %lld quadros; período %lld, latência de saída %.2f ms",
+          menor, maior, periodo, janela->saidaAsio->latenciaSaida() * 1000.0);
 }
 
 QTEST_MAIN(TstReproducaoJanela)

@@ -134,7 +134,8 @@ private:
     void montarJanela(bool tocadoresFalsos);
     void montarMusicas();
     void clipe(int linha, int coluna, const QString& caminho);
-    void tocar(int linha);
+    // Play da linha; falso, com a mensagem da barra de status no log, quando não tocou.
+    bool tocar(int linha);
     void parar();
     QAbstractButton* botaoDoCanal(int coluna, const QString& nome) const;
     QToolButton* botaoDaJanela(const QString& nome) const;
@@ -219,8 +220,12 @@ void TstJanelasPartituraVideo::montarJanela(bool tocadoresFalsos)
     musicas = janela->tabelaMusicas();
     tracks = janela->tabelaTracks();
     mixer = janela->painelTracks->painelMixers();
+    // A lista de interfaces lida na construção refaz a configuração com o buffer que o
+    // driver informou; sob carga o cliente JACK dessa consulta pode falhar e deixar o
+    // buffer em 0. A configuração do teste vale de novo, como se escolhida no diálogo.
+    ConfiguracaoAudio::instancia()->salvar(parametrosJack());
     emit barra->ativacaoAsioSolicitada(true);
-    QVERIFY(janela->saidaAsio);
+    QVERIFY2(janela->saidaAsio, qPrintable(janela->statusBar()->currentMessage()));
     montarMusicas();
 }
 
@@ -265,12 +270,14 @@ void TstJanelasPartituraVideo::montarMusicas()
     musicas->setCurrentCell(linhaCompleta, 0);
 }
 
-void TstJanelasPartituraVideo::tocar(int linha)
+bool TstJanelasPartituraVideo::tocar(int linha)
 {
     musicas->setCurrentCell(linha, 0);
     emit barra->playPressed();
-    QVERIFY(janela->emPlay);
-    QVERIFY(janela->busMaster);
+    if (janela->emPlay && janela->busMaster)
+        return true;
+    qWarning() << "Play recusado:" << janela->statusBar()->currentMessage();
+    return false;
 }
 
 void TstJanelasPartituraVideo::parar()
@@ -380,7 +387,7 @@ void TstJanelasPartituraVideo::partituraNoPlayENaAcao()
         clipe(linhaCompleta, colunaPartitura1, ausente);
     GravadorStatus status(janela->statusBar());
 
-    tocar(linhaCompleta);
+    QVERIFY(tocar(linhaCompleta));
     const MensagemStatus falha{QStringLiteral("Nao foi possivel abrir a partitura PDF: sumiu.pdf"), 12000};
     QCOMPARE(status.contar(falha.texto), primeiraAusente ? 1 : 0);
     if (primeiraAusente)
@@ -470,7 +477,7 @@ void TstJanelasPartituraVideo::semPartituraAJanelaGuardaOQueMostrava()
 
     // Aberta uma partitura, o Play de uma música sem partitura não a troca.
     QVERIFY(janela->abrirPartituraDaCelula(linhaCompleta, colunaPartitura2, false));
-    tocar(linhaSoStem);
+    QVERIFY(tocar(linhaSoStem));
     QCOMPARE(janela->janelaPartitura->caminhoPartitura(), QFileInfo(pdfB).absoluteFilePath());
     QCOMPARE(janela->janelaPartitura->statusBar()->currentMessage(), QStringLiteral("Em Play."));
     // Rolagem só da música que toca: a partitura aberta é de outra linha.
@@ -525,7 +532,7 @@ void TstJanelasPartituraVideo::rolagemPeloModoDaCelula()
     QCOMPARE(rolagem->value(), rolagem->minimum());
 
     // Antes de o bus contar a duração da música (nenhum evento rodou ainda) não há o que seguir.
-    tocar(linhaCompleta);
+    QVERIFY(tocar(linhaCompleta));
     QCOMPARE(janela->janelaPartitura, partitura);
     QCOMPARE(janela->duracaoMusicaMs, qint64(0));
     janela->acompanharPartitura(4000);
@@ -562,7 +569,7 @@ void TstJanelasPartituraVideo::rolagemPeloModoDaCelula()
 void TstJanelasPartituraVideo::videoPelaAcaoDuranteOPlay()
 {
     GravadorStatus status(janela->statusBar());
-    tocar(linhaCompleta);
+    QVERIFY(tocar(linhaCompleta));
     QVERIFY(!janela->janelaVideo);
     QCOMPARE(janela->colunaVideo, -1);
     QTRY_VERIFY_WITH_TIMEOUT(janela->milissegundosAudiveis > 300, 10000);
@@ -699,7 +706,7 @@ void TstJanelasPartituraVideo::soloDoMetronomoEPlayComVideo()
     QVERIFY(video->standbyExibido());
 
     // Com a janela aberta, o Play começa o vídeo da música no início da execução.
-    tocar(linhaCompleta);
+    QVERIFY(tocar(linhaCompleta));
     QCOMPARE(janela->colunaVideo, colunaVideo);
     QCOMPARE(musicaFalsa->fonte, urlDe(videoA));
     QCOMPARE(musicaFalsa->posicoes, (QList<qint64>{0}));
@@ -723,7 +730,7 @@ void TstJanelasPartituraVideo::soloDoMetronomoEPlayComVideo()
     QCOMPARE(janela->colunaVideo, -1);
 
     // Um Play seguinte com o vídeo da música mutado deixa o standby, mesmo na coluna.
-    tocar(linhaOutroVideo);
+    QVERIFY(tocar(linhaOutroVideo));
     QCOMPARE(janela->colunaVideo, colunaVideo);
     QCOMPARE(musicaFalsa->fonte, urlDe(videoB));
     QVERIFY(video->standbyExibido());
@@ -743,7 +750,7 @@ void TstJanelasPartituraVideo::saltoReposicionaOVideo()
     QFETCH(int, linha);
     QFETCH(int, coluna);
     janela->acaoExibirVideo->trigger();
-    tocar(linha);
+    QVERIFY(tocar(linha));
     QCOMPARE(janela->colunaVideo, coluna);
     QTRY_VERIFY_WITH_TIMEOUT(janela->milissegundosAudiveis > 100, 10000);
 
@@ -796,7 +803,7 @@ void TstJanelasPartituraVideo::compartilhamentoDePontaAPonta()
     if (mutarSegunda)
         botaoDoCanal(colunaPartitura2, QStringLiteral("btnMute"))->click();
 
-    tocar(linhaCompleta);
+    QVERIFY(tocar(linhaCompleta));
     QJsonObject estado = estadoJson(porta, chave);
     QCOMPARE(estado.value(QLatin1String("musica")).toString(), QStringLiteral("Primeira"));
     QCOMPARE(estado.value(QLatin1String("tom")).toString(), QStringLiteral("Bb"));
@@ -835,11 +842,13 @@ void TstJanelasPartituraVideo::videoComTocadoresDeVerdade()
     // A janela feita pelo programa, com os tocadores do Qt Multimedia.
     janela.reset();
     montarJanela(false);
+    if (QTest::currentTestFailed())
+        return;
     GravadorStatus status(janela->statusBar());
     janela->acaoExibirVideo->trigger();
     QVERIFY(janela->janelaVideo->isVisible());
     QVERIFY(janela->janelaVideo->tela()->imagem().isNull());
-    tocar(linhaCompleta);
+    QVERIFY(tocar(linhaCompleta));
     QCOMPARE(janela->colunaVideo, colunaVideo);
     // Os quadros do vídeo gerado chegam à tela.
     QTRY_VERIFY_WITH_TIMEOUT(!janela->janelaVideo->tela()->imagem().isNull(), 15000);

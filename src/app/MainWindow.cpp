@@ -16,6 +16,7 @@
 #include "panels/explorer/Explorer.h"
 #include "panels/mixer/PainelMixers.h"
 #include "panels/model/IconeAplicativo.h"
+#include "panels/model/TipoTrack.h"
 #include "panels/setlist/PainelMusicas.h"
 #include "panels/tracks/EdicaoClipe.h"
 #include "panels/tracks/PainelTracks.h"
@@ -217,16 +218,25 @@ void MainWindow::montarPaineis(QVBoxLayout* layoutCentral)
     // Solo do metrônomo: a barra pede ao mixer, e o mixer responde à barra.
     connect(barraTransporte, &BarraTransporte::soloMetronomoSolicitado, mixer, &PainelMixers::definirSoloMetronomo);
     connect(mixer, &PainelMixers::soloMetronomoAlterado, barraTransporte, &BarraTransporte::definirSoloMetronomo);
-    // Aqui entra o solo do metrônomo para a janela de vídeo.
+    // O solo do metrônomo troca o vídeo da música pelo standby.
+    connect(mixer, &PainelMixers::soloMetronomoAlterado, this, [this](bool ativo) {
+        soloMetronomo = ativo;
+        if (janelaVideo)
+            janelaVideo->definirSoloMetronomo(ativo, milissegundosAudiveis);
+    });
     // Botão de busca do set list.
     connect(painelMusicas, &PainelMusicas::buscarMusicaPressed, this, &MainWindow::buscarMusica);
     // Botões de vídeo e partitura do set list disparam as próprias ações do menu.
     connect(painelMusicas, &PainelMusicas::exibirVideoPressed, acaoExibirVideo, &QAction::trigger);
     connect(painelMusicas, &PainelMusicas::exibirPartituraPressed, acaoExibirPartitura, &QAction::trigger);
-    // Aqui entra a ação "Exibir Partitura" abrindo a janela da partitura.
+    connect(acaoExibirPartitura, &QAction::triggered, this, &MainWindow::exibirPartitura);
     // Botão do explorer mostra ou esconde o painel.
     connect(barraTransporte, &BarraTransporte::explorerToggleRequested, explorer, &QWidget::setVisible);
-    // Aqui entra a rolagem da partitura pelos botões do set list.
+    // Setas do set list rolam a partitura aberta.
+    connect(painelMusicas, &PainelMusicas::rolarPartitura, this, [this](int direcao) {
+        if (janelaPartitura)
+            janelaPartitura->rolarPartitura(direcao);
+    });
 
     layoutCentral->addWidget(conteudo, 1);
 }
@@ -248,8 +258,20 @@ void MainWindow::ligarTabelas(QTableWidget* musicas, QTableWidget* tracks)
     tracks->setMouseTracking(true);
     tracks->viewport()->setMouseTracking(true);
 
-    // Aqui entram o standby do vídeo (cabeçalhos, colunas removidas, modelo refeito), o
-    // clique duplo numa célula e o silenciamento da coluna de vídeo.
+    // Standby e mutes do vídeo ficam nos cabeçalhos: qualquer mudança deles chega à janela.
+    const QAbstractItemModel* modeloTracks = tracks->model();
+    connect(modeloTracks, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation orientacao, int, int) {
+        if (orientacao == Qt::Horizontal)
+            atualizarStandbyVideo();
+    });
+    connect(modeloTracks, &QAbstractItemModel::columnsRemoved, this, &MainWindow::atualizarStandbyVideo);
+    connect(modeloTracks, &QAbstractItemModel::modelReset, this, &MainWindow::atualizarStandbyVideo);
+    connect(tracks, &QTableWidget::cellDoubleClicked, this, &MainWindow::abrirClipe);
+    // O Mute do canal de vídeo apaga a janela na hora.
+    connect(painelTracks->painelMixers(), &PainelMixers::silenciamentoTrackAlterado, this, [this, tracks](int coluna) {
+        if (ehTrackVideo(tracks->horizontalHeaderItem(coluna)))
+            atualizarStandbyVideo();
+    });
 
     timerCache = new QTimer(this);
     timerCache->setSingleShot(true);

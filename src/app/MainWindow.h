@@ -17,6 +17,7 @@
 //   MainWindowEventos.cpp     o filtro de eventos da aplicação: título, roda, teclas
 //   MainWindowArquivos.cpp    arquivos ausentes, arquivo e pasta de stems do explorer
 //   MainWindowPacotes.cpp     exportação e importação de uma música (pacotes .cvdlm)
+//   MainWindowJanelas.cpp     janelas da partitura e do vídeo e o clique duplo no grid
 
 #include "app/NavegacaoSetList.h"
 #include "audio/ParametrosAudio.h"
@@ -113,6 +114,11 @@ public:
     // Troca as caixas e os seletores dos dois comandos (os testes).
     void definirDialogosPacotes(const DialogosPacotes& dialogos);
 
+    // Faz a janela de vídeo no primeiro uso, sem pai; os testes dão uma com tocadores
+    // que eles olham. Vazia: a janela com os tocadores do Qt Multimedia.
+    using FabricaJanelaVideo = std::function<JanelaVideo*()>;
+    void definirFabricaJanelaVideo(FabricaJanelaVideo fabrica);
+
 signals:
     // Toda abertura pedida, antes de o arquivo ser aberto; a que chega no meio de
     // outro comando de arquivo, só quando ele termina e ela começa.
@@ -136,6 +142,7 @@ private:
     friend class TstArquivosJanela;
     friend class TstPacotesJanela;
     friend class TstReproducaoJanela;
+    friend class TstJanelasPartituraVideo;
 
     // --- Construção e ligações (MainWindow.cpp) ---
     void montarThreadAudio();
@@ -267,15 +274,40 @@ private:
     // --- Pacotes de música (MainWindowPacotes.cpp) ---
     const DialogosPacotes& dialogosDosPacotes();
 
-    // --- Janelas da partitura e do vídeo ---
-    // Feitas no primeiro uso, sem pai; as ações "Exibir", o standby do vídeo e a
-    // rolagem da partitura entram num arquivo próprio.
+    // --- Janelas da partitura e do vídeo (MainWindowJanelas.cpp) ---
+    // Feitas no primeiro uso, sem pai, guardadas e apagadas com a janela principal.
+    // Ações "Exibir Partitura" e "Exibir Vídeo": fecham a janela visível, senão a
+    // abrem com a música selecionada (ou a que toca).
+    void exibirPartitura();
+    void exibirVideo();
+    JanelaPartitura* criarJanelaPartitura();
+    // true quando o PDF da célula abriu; com respeitarMute, canal mutado não abre.
+    bool abrirPartituraDaCelula(int linha, int coluna, bool respeitarMute);
+    // Rolagem automática pelo tempo audível, só tocando a música da partitura aberta.
+    void acompanharPartitura(qint64 milissegundos);
+    // A primeira partitura não mutada da música, na ordem visual, vai aos celulares.
+    void compartilharPartituraDaMusica(int linha);
+    // Play: partitura compartilhada, a primeira partitura não mutada na janela e o vídeo
+    // da música a partir de `milissegundos`.
+    void exibirPartituraEVideoDaMusica(int linha, qint64 milissegundos);
+    void abrirJanelaVideo();
+    // true quando a janela aceitou o vídeo da célula; com mostrar (clique duplo),
+    // nada muda durante o Play.
+    bool carregarVideoDaCelula(int linha, int coluna, bool mostrar);
+    // O vídeo da música que toca, posto em `milissegundos`; define colunaVideo.
+    void iniciarVideoDaMusica(int linha, qint64 milissegundos, bool mostrar);
+    // Standby, mutes e Mute do canal da primeira coluna de vídeo para a janela.
+    void atualizarStandbyVideo();
 
     // --- Editores de clipe (MainWindowEditores.cpp) ---
     // Chamados pelo clique duplo numa célula MIDI ou CUE; modais sobre a célula, o
     // Salvar com o clipe mudado o grava de volta.
     void abrirPianoRoll(int linha, int coluna);
     void abrirEditorCue(int linha, int coluna);
+
+    // --- Clique duplo numa célula do grid (MainWindowJanelas.cpp) ---
+    // Partitura, vídeo, CUE, MIDI: o primeiro tipo que casa; áudio e grupo, nada.
+    void abrirClipe(int linha, int coluna);
 
     QString caminhoProjeto;
     // O retrato do projeto depois do último novo, abrir, salvar ou salvar como.
@@ -365,4 +397,5 @@ private:
     PerguntarInterrupcao perguntarInterrupcao;
     // Caixas da carga de uma pasta de stems; vazias são as de verdade (os testes trocam).
     DialogosPastaAudios dialogosPastaAudios;
+    FabricaJanelaVideo fabricaJanelaVideo;
 };

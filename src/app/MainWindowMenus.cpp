@@ -43,7 +43,7 @@ void MainWindow::montarMenuConfiguracao()
     connect(acaoRemoto, &QAction::triggered, this, [this] { compartilhamento->dialogoRemoto(this); });
 
     acaoExibirVideo = menuConfiguracao->addAction(QStringLiteral("Exibir Vídeo"));
-    // A ação "Exibir Vídeo" se liga à janela de vídeo aqui.
+    connect(acaoExibirVideo, &QAction::triggered, this, &MainWindow::exibirVideo);
 }
 
 void MainWindow::montarMenuAjuda()

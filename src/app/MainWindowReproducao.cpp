@@ -303,7 +303,7 @@ void MainWindow::reproduzirMusica()
     }
 
     statusBar()->showMessage(QStringLiteral("Reproduzindo %1.").arg(nome), 3000);
-    // Aqui entram a partitura compartilhada da música, a partitura e o vídeo dela.
+    exibirPartituraEVideoDaMusica(numeroLinha, inicioMs);
 
     // Os avisos juntos: um substituiria o outro na barra de status na hora.
     QStringList avisos;
@@ -607,7 +607,7 @@ void MainWindow::compassoReproduzido(qulonglong compasso)
 void MainWindow::duracaoReproduzida(qint64 milissegundos)
 {
     duracaoMusicaMs = milissegundos;
-    // Aqui entra a rolagem automática da partitura, com milissegundosAudiveis.
+    acompanharPartitura(milissegundosAudiveis);
 }
 
 void MainWindow::saltoReproduzido(qint64 milissegundos, qulonglong compasso, int)
@@ -616,12 +616,12 @@ void MainWindow::saltoReproduzido(qint64 milissegundos, qulonglong compasso, int
     milissegundosAudiveis = milissegundos;
     if (janelaVideo && colunaVideo >= 0)
         janelaVideo->posicionarVideo(milissegundos);
-    // Aqui entra a rolagem automática da partitura.
+    acompanharPartitura(milissegundos);
 }
 
 void MainWindow::tempoReproduzido(qint64 milissegundos)
 {
-    // Aqui entra a rolagem automática da partitura.
+    acompanharPartitura(milissegundos);
     milissegundosAudiveis = milissegundos;
     if (janelaVideo)
         janelaVideo->sincronizarVideo(milissegundos);

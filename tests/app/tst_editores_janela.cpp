@@ -389,6 +389,36 @@ private slots:
 
     // Fora do grid ou na coluna de outro tipo, nada abre; um diálogo aberto por
     // engano é fechado pelo timer, para a falha não parar o teste num exec().
+    // O clique duplo no grid, como a mão faz (o mouseDClick do QTest manda só o
+    // segundo clique): a célula MIDI abre o piano roll, a CUE o editor de CUE, a de
+    // áudio nada.
+    void cliqueDuploAbreOEditorDoTipo()
+    {
+        janela->resize(1200, 800);
+        janela->show();
+        QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
+        QStringList abertos;
+        QTimer fechar;
+        fechar.setInterval(0);
+        connect(&fechar, &QTimer::timeout, this, [this, &abertos] {
+            if (auto* dialogo = janela->findChild<QDialog*>(); dialogo && dialogo->isVisible()) {
+                abertos << QString::fromLatin1(dialogo->metaObject()->className());
+                dialogo->reject();
+            }
+        });
+        fechar.start();
+        for (const int coluna : {int(colunaMidi), int(colunaCue), int(colunaAudio)}) {
+            const QModelIndex indice = tracks->model()->index(0, coluna);
+            tracks->scrollTo(indice);
+            const QPoint centro = tracks->visualRect(indice).center();
+            QTest::mouseClick(tracks->viewport(), Qt::LeftButton, {}, centro);
+            QTest::mouseDClick(tracks->viewport(), Qt::LeftButton, {}, centro);
+            QTest::mouseRelease(tracks->viewport(), Qt::LeftButton, {}, centro);
+            QTest::qWait(50);
+        }
+        QCOMPARE(abertos, (QStringList{QStringLiteral("EditorPianoRoll"), QStringLiteral("EditorCue")}));
+    }
+
     void celulaForaOuDeOutroTipo()
     {
         int abertos = 0;

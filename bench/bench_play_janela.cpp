@@ -9,6 +9,7 @@
 // 250 ms.
 //
 //   bench_play_janela [--repeticoes N] [--stems 16,24]
+#include "SetListBench.h"
 #include "StemsBench.h"
 #include "audio/GravadorJack.h"
 
@@ -17,9 +18,6 @@
 #include "audio/CacheAudio.h"
 #include "audio/ConfiguracaoAudio.h"
 #include "audio/FormatoMotor.h"
-#include "panels/model/PapeisCabecalhoTrack.h"
-#include "panels/model/PapeisClipe.h"
-#include "panels/model/PapeisLinhaMusica.h"
 #include "panels/transport/BarraTransporte.h"
 
 #include <QApplication>
@@ -137,29 +135,11 @@ int main(int argc, char** argv)
     // Uma linha por quantidade de stems; todas as colunas transpõem com formantes.
     musicas->setRowCount(int(quantidades.size()));
     tracks->setRowCount(int(quantidades.size()));
-    tracks->setColumnCount(maiorQuantidade);
-    for (int coluna = 0; coluna < maiorQuantidade; ++coluna) {
-        auto* cabecalho = new QTableWidgetItem(QStringLiteral("Stem %1").arg(coluna + 1));
-        cabecalho->setData(PapeisCabecalhoTrack::Tipo, QStringLiteral("audio"));
-        cabecalho->setData(PapeisCabecalhoTrack::Transpor, true);
-        cabecalho->setData(PapeisCabecalhoTrack::PreservarFormantes, true);
-        tracks->setHorizontalHeaderItem(coluna, cabecalho);
-    }
+    definirColunasStemsBench(tracks, maiorQuantidade);
     for (int linha = 0; linha < quantidades.size(); ++linha) {
-        auto* nome = new QTableWidgetItem(QStringLiteral("%1 stems").arg(quantidades.at(linha)));
-        nome->setData(PapeisLinhaMusica::MetronomoLigado, false);
-        nome->setData(PapeisLinhaMusica::SemitonsTranspose, 2);
-        nome->setData(PapeisLinhaMusica::BpmOriginal, 120.0);
-        musicas->setItem(linha, 0, nome);
-        musicas->setItem(linha, 1, new QTableWidgetItem(QStringLiteral("4/4")));
-        musicas->setItem(linha, 2, new QTableWidgetItem(QStringLiteral("108")));
-        for (int coluna = 0; coluna < quantidades.at(linha); ++coluna) {
-            auto* clipe = new QTableWidgetItem(QStringLiteral("stem"));
-            clipe->setData(PapeisClipe::Caminho, caminhos.at(coluna));
-            // Volume baixo: a soma dos stems não satura.
-            clipe->setData(PapeisClipe::VolumeClipe, -300);
-            tracks->setItem(linha, coluna, clipe);
-        }
+        definirMusicaBench(musicas, linha, QStringLiteral("%1 stems").arg(quantidades.at(linha)), false);
+        for (int coluna = 0; coluna < quantidades.at(linha); ++coluna)
+            definirClipeStemBench(tracks, linha, coluna, caminhos.at(coluna));
     }
     esperar(200);
 

@@ -13,15 +13,13 @@
 // arquivos do cache; imprime o crescimento desde o fim da primeira volta. Alvos: 0
 // falhas depois de cada início, memória crescendo menos de 5 MB na hora, threads,
 // descritores e arquivos do cache sem crescer.
+#include "SetListBench.h"
 #include "StemsBench.h"
 #include "audio/GravadorJack.h"
 
 #include "app/MainWindow.h"
 #include "audio/CacheAudio.h"
 #include "audio/ConfiguracaoAudio.h"
-#include "panels/model/PapeisCabecalhoTrack.h"
-#include "panels/model/PapeisClipe.h"
-#include "panels/model/PapeisLinhaMusica.h"
 #include "panels/transport/BarraTransporte.h"
 
 #include <jack/jack.h>
@@ -221,30 +219,14 @@ int main(int argc, char** argv)
 
     musicas->setRowCount(quantidadeMusicas);
     tracks->setRowCount(quantidadeMusicas);
-    tracks->setColumnCount(quantidadeStems);
-    for (int coluna = 0; coluna < quantidadeStems; ++coluna) {
-        auto* cabecalho = new QTableWidgetItem(QStringLiteral("Stem %1").arg(coluna + 1));
-        cabecalho->setData(PapeisCabecalhoTrack::Tipo, QStringLiteral("audio"));
-        cabecalho->setData(PapeisCabecalhoTrack::Transpor, true);
-        cabecalho->setData(PapeisCabecalhoTrack::PreservarFormantes, true);
-        tracks->setHorizontalHeaderItem(coluna, cabecalho);
-    }
+    definirColunasStemsBench(tracks, quantidadeStems);
     for (int linha = 0; linha < quantidadeMusicas; ++linha) {
-        auto* nome = new QTableWidgetItem(QStringLiteral("Música %1").arg(linha + 1));
-        nome->setData(PapeisLinhaMusica::MetronomoLigado, true);
-        nome->setData(PapeisLinhaMusica::SemitonsTranspose, 2);
-        nome->setData(PapeisLinhaMusica::BpmOriginal, 120.0);
-        musicas->setItem(linha, 0, nome);
-        musicas->setItem(linha, 1, new QTableWidgetItem(QStringLiteral("4/4")));
-        musicas->setItem(linha, 2, new QTableWidgetItem(QStringLiteral("108")));
+        definirMusicaBench(musicas, linha, QStringLiteral("Música %1").arg(linha + 1), true);
         for (int coluna = 0; coluna < quantidadeStems; ++coluna) {
             const QString stem = pasta.filePath(QStringLiteral("m%1-s%2.wav").arg(linha).arg(coluna));
             if (!QFile::copy(base, stem))
                 return 1;
-            auto* clipe = new QTableWidgetItem(QStringLiteral("stem"));
-            clipe->setData(PapeisClipe::Caminho, stem);
-            clipe->setData(PapeisClipe::VolumeClipe, -300);
-            tracks->setItem(linha, coluna, clipe);
+            definirClipeStemBench(tracks, linha, coluna, stem);
         }
     }
     esperar(500);

@@ -237,7 +237,7 @@ bool gerarStemsAlinhamento(const QDir& pasta, QString& wav, QString& mp3)
         std::fprintf(stderr, "o lame é necessário: bash scripts/dependencias.sh\n");
         return false;
     }
-    return rodar(lame, {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("256"), wav, mp3});
+    return rodarProgramaBench(lame, {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("256"), wav, mp3});
 }
 
 // Começos das batidas de um canal: onde o envelope RMS de 1 ms passa de meio nível

@@ -1,0 +1,466 @@
+// Um show inteiro na janela principal de verdade, montada como o programa a monta
+// (offscreen, configurações e pastas só do teste, o servidor JACK dos testes) e
+// guiada só pelos widgets, atalhos e menus: projeto novo, pasta-base no explorer,
+// stems de uma pasta enchendo uma música pelo nome, arquivos ativados em células,
+// uma música duplicada com transpose, formantes, andamento e compasso inicial. As
+// caixas que prenderiam num exec() são as trocáveis do próprio programa. As fotos
+// da janela em 1366x768 e 1920x1080 ficam na pasta de artefatos para serem vistas.
+#include "AjudaJanela.h"
+#include "DialogosGravados.h"
+#include "GravadorStatus.h"
+#include "audio/WavTeste.h"
+
+#include "app/InicioAplicativo.h"
+#include "app/MainWindow.h"
+#include "panels/explorer/ArvoreExplorer.h"
+#include "panels/explorer/Explorer.h"
+#include "panels/model/PapeisCabecalhoTrack.h"
+#include "panels/model/PapeisClipe.h"
+#include "panels/model/PapeisLinhaMusica.h"
+#include "panels/setlist/PainelMusicas.h"
+#include "panels/tracks/PainelTracks.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int taxaStems = 44100;
+constexpr double segundosStems = 30.0;
+
+// Os oito stems: nome da track, frequência e extensão do arquivo.
+struct Stem {
+    const char* nome;
+    double frequencia;
+    bool mp3;
+};
+constexpr Stem stems[] = {{"Bateria", 110.0, false}, {"Baixo", 165.0, false},  {"Guitarra", 220.0, false},
+                          {"Teclado", 330.0, false}, {"Voz", 440.0, false},    {"Coro", 550.0, true},
+                          {"Percussao", 660.0, false}, {"Synth", 880.0, true}};
+constexpr int quantidadeStems = int(std::size(stems));
+constexpr int bpmStems = 120;
+
+QString nomeArquivoStem(const Stem& stem)
+{
+    return QStringLiteral("%1 %2bpm.%3")
+        .arg(QLatin1String(stem.nome))
+        .arg(bpmStems)
+        .arg(stem.mp3 ? QStringLiteral("mp3") : QStringLiteral("wav"));
+}
+
+QAction* acaoDoMenu(QMenu* menu, const QString& texto)
+{
+    for (QAction* acao : menu->actions())
+        if (acao->text() == texto)
+            return acao;
+    return nullptr;
+}
+
+// A ação de um menu da barra, pelo título do menu e pelo texto da ação.
+QAction* acaoDaBarra(QWidget* janela, const QString& tituloMenu, const QString& texto)
+{
+    const auto* barra = janela->findChild<QMenuBar*>(QStringLiteral("menuPersonalizado"));
+    if (!barra)
+        return nullptr;
+    for (QAction* acao : barra->actions())
+        if (acao->menu() && acao->text().remove(QLatin1Char('&')) == tituloMenu)
+            return acaoDoMenu(acao->menu(), texto);
+    return nullptr;
+}
+
+} // namespace
+
+class TstShowCompleto : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void montarSetList();
+
+private:
+    void montarJanela();
+    // Um atalho de teclado como o usuário o digita, no widget com o foco.
+    void atalho(Qt::Key tecla, Qt::KeyboardModifiers modificadores = Qt::ControlModifier);
+    // Renomeia a track pelo clique duplo no cabeçalho.
+    void renomearTrack(int coluna, const QString& nome);
+    // O índice visível de um caminho na árvore do explorer, esperando o modelo carregar.
+    QModelIndex indiceExplorer(const QString& caminho);
+    void duploCliqueExplorer(const QString& caminho);
+    void clicarCelula(QTableWidget* tabela, int linha, int coluna);
+    void editarCelula(QTableWidget* tabela, int linha, int coluna, const QString& texto);
+    // Escolhe `texto` no próximo menu de contexto do set list.
+    void escolherNoMenuMusicas(int linha, const QString& texto);
+    void escolherNoMenuCabecalho(int coluna, const QString& texto);
+    void fotografar(const QString& passo);
+    int colunaDaTrack(const QString& nome) const;
+    int linhaDaMusica(const QString& nome) const;
+
+    std::unique_ptr<QTemporaryDir> artefatos;
+    QString pastaMidia;
+    QString pastaStems;
+    DialogosGravados caixas;
+    std::unique_ptr<MainWindow> janela;
+    QTableWidget* musicas = nullptr;
+    QTableWidget* tracks = nullptr;
+    ArvoreExplorer* arvore = nullptr;
+    QString escolhaMenuMusicas;
+    QString escolhaMenuTracks;
+};
+
+void TstShowCompleto::initTestCase()
+{
+    // Com CORVANDALE_ARTEFATOS (uma pasta) a pasta do teste fica nela, com as fotos,
+    // para ser vista depois; sem ele, na pasta temporária do ambiente, e some.
+    const QString guardar = qEnvironmentVariable("CORVANDALE_ARTEFATOS");
+    const QString base = !guardar.isEmpty() ? guardar : qEnvironmentVariable("CORVANDALE_TMP", QDir::tempPath());
+    QVERIFY(QDir().mkpath(base));
+    artefatos = std::make_unique<QTemporaryDir>(base + QStringLiteral("/show-completo.XXXXXX"));
+    QVERIFY(artefatos->isValid());
+    if (!guardar.isEmpty()) {
+        artefatos->setAutoRemove(false);
+        qInfo("Artefatos em %s", qPrintable(artefatos->path()));
+    }
+    pastaMidia = artefatos->filePath(QStringLiteral("midia"));
+    pastaStems = pastaMidia + QStringLiteral("/stems");
+    QVERIFY(QDir().mkpath(pastaStems));
+    QVERIFY(QDir().mkpath(artefatos->filePath(QStringLiteral("fotos"))));
+
+    // Oito stems de 30 s a 44,1 kHz; os MP3 saem do lame a partir de um WAV.
+    for (const Stem& stem : stems) {
+        const QString destino = pastaStems + QLatin1Char('/') + nomeArquivoStem(stem);
+        const QString wav = stem.mp3 ? artefatos->filePath(QStringLiteral("%1.wav").arg(QLatin1String(stem.nome)))
+                                     : destino;
+        QVERIFY(wav_teste::escreverWavEstereo16(wav, taxaStems, qint64(segundosStems * taxaStems),
+                                                [f = stem.frequencia](qint64 q, int) {
+                                                    return 0.25 * std::sin(2.0 * M_PI * f * double(q) / taxaStems);
+                                                }));
+        if (stem.mp3) {
+            QProcess lame;
+            lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("192"),
+                                                wav, destino});
+            QVERIFY2(lame.waitForFinished(60000) && lame.exitCode() == 0, "lame não gerou o MP3");
+        }
+    }
+
+    QSettings configuracao(QStringLiteral("Corvandale"), QStringLiteral("Corvandale"));
+    configuracao.clear();
+    configuracao.sync();
+    montarJanela();
+}
+
+void TstShowCompleto::cleanupTestCase()
+{
+    janela.reset();
+}
+
+void TstShowCompleto::montarJanela()
+{
+    // Como o programa monta a janela: o estilo antes, e a janela mostrada.
+    aplicarEstiloAplicativo();
+    janela = std::make_unique<MainWindow>();
+    janela->definirDialogosProjeto(caixas.dialogos());
+    janela->definirDialogosPacotes(caixas.pacotes());
+    janela->dialogosPastaAudios.perguntar = [](QWidget*, const QString&, const QString&) { return true; };
+    janela->dialogosPastaAudios.resumir = [](QWidget*, const ResumoPastaAudios&) {};
+
+    PainelMusicas::Interacao interacao;
+    interacao.executarMenu = [this](QMenu& menu, const QPoint&) -> QAction* {
+        QAction* acao = acaoDoMenu(&menu, escolhaMenuMusicas);
+        if (acao)
+            acao->trigger();
+        return acao;
+    };
+    // O BPM original proposto é o da célula: aceito como está.
+    interacao.pedirBpmOriginal = [](QWidget*, double proposto) { return std::optional<double>(proposto); };
+    janela->painelMusicas->definirInteracao(interacao);
+    DialogosTracks dialogosTracks;
+    dialogosTracks.abrirMenu = [this](QMenu* menu, const QPoint&) -> QAction* {
+        QAction* acao = acaoDoMenu(menu, escolhaMenuTracks);
+        if (acao)
+            acao->trigger();
+        return acao;
+    };
+    janela->painelTracks->definirDialogos(dialogosTracks);
+
+    janela->resize(1366, 768);
+    janela->show();
+    QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
+    janela->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(janela.get()));
+    musicas = janela->tabelaMusicas();
+    tracks = janela->tabelaTracks();
+    QVERIFY(musicas && tracks);
+}
+
+void TstShowCompleto::atalho(Qt::Key tecla, Qt::KeyboardModifiers modificadores)
+{
+    QWidget* alvo = QApplication::focusWidget();
+    QTest::keyClick(alvo ? alvo : janela.get(), tecla, modificadores);
+    QCoreApplication::processEvents();
+}
+
+void TstShowCompleto::renomearTrack(int coluna, const QString& nome)
+{
+    QHeaderView* cabecalho = tracks->horizontalHeader();
+    tracks->scrollTo(tracks->model()->index(0, coluna));
+    QCoreApplication::processEvents();
+    const int x = cabecalho->sectionViewportPosition(coluna) + cabecalho->sectionSize(coluna) / 2;
+    QTest::mouseDClick(cabecalho->viewport(), Qt::LeftButton, {}, QPoint(x, cabecalho->height() / 2));
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : cabecalho->findChildren<QLineEdit*>())
+        if (e->property("colunaRenomeada").toInt() == coluna && !e->property("concluido").toBool())
+            editor = e;
+    QVERIFY2(editor, qPrintable(QStringLiteral("sem editor do nome da track %1").arg(coluna)));
+    QTest::keyClicks(editor, nome);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(tracks->horizontalHeaderItem(coluna)->text(), nome);
+}
+
+QModelIndex TstShowCompleto::indiceExplorer(const QString& caminho)
+{
+    auto* modelo = qobject_cast<QFileSystemModel*>(arvore->model());
+    if (!modelo)
+        return {};
+    QModelIndex indice;
+    // O modelo lê as pastas numa thread: o índice aparece quando a leitura chega.
+    const bool achado = QTest::qWaitFor(
+        [&] {
+            indice = modelo->index(caminho);
+            return indice.isValid() && arvore->visualRect(indice).isValid();
+        },
+        10000);
+    return achado ? indice : QModelIndex();
+}
+
+void TstShowCompleto::duploCliqueExplorer(const QString& caminho)
+{
+    const QModelIndex indice = indiceExplorer(caminho);
+    QVERIFY2(indice.isValid(), qPrintable(caminho));
+    arvore->scrollTo(indice);
+    QCoreApplication::processEvents();
+    const QPoint ponto = arvore->visualRect(indice).center();
+    QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
+    QTest::mouseDClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
+    // O explorer avisa depois de um temporizador de zero.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+void TstShowCompleto::clicarCelula(QTableWidget* tabela, int linha, int coluna)
+{
+    tabela->scrollTo(tabela->model()->index(linha, coluna));
+    QCoreApplication::processEvents();
+    const QRect area = tabela->visualRect(tabela->model()->index(linha, coluna));
+    QVERIFY(area.isValid());
+    QTest::mouseClick(tabela->viewport(), Qt::LeftButton, {}, area.center());
+    QCOMPARE(tabela->currentRow(), linha);
+    QCOMPARE(tabela->currentColumn(), coluna);
+}
+
+void TstShowCompleto::editarCelula(QTableWidget* tabela, int linha, int coluna, const QString& texto)
+{
+    clicarCelula(tabela, linha, coluna);
+    const QRect area = tabela->visualRect(tabela->model()->index(linha, coluna));
+    QTest::mouseDClick(tabela->viewport(), Qt::LeftButton, {}, area.center());
+    QCoreApplication::processEvents();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY2(editor, "a célula não abriu o editor");
+    editor->selectAll();
+    QTest::keyClicks(editor, texto);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+void TstShowCompleto::escolherNoMenuMusicas(int linha, const QString& texto)
+{
+    escolhaMenuMusicas = texto;
+    const QRect area = musicas->visualRect(musicas->model()->index(linha, 0));
+    QContextMenuEvent evento(QContextMenuEvent::Mouse, area.center(), musicas->viewport()->mapToGlobal(area.center()));
+    QApplication::sendEvent(musicas->viewport(), &evento);
+    QCoreApplication::processEvents();
+}
+
+void TstShowCompleto::escolherNoMenuCabecalho(int coluna, const QString& texto)
+{
+    escolhaMenuTracks = texto;
+    QHeaderView* cabecalho = tracks->horizontalHeader();
+    tracks->scrollTo(tracks->model()->index(0, coluna));
+    QCoreApplication::processEvents();
+    const QPoint ponto(cabecalho->sectionViewportPosition(coluna) + cabecalho->sectionSize(coluna) / 2,
+                       cabecalho->height() / 2);
+    QContextMenuEvent evento(QContextMenuEvent::Mouse, ponto, cabecalho->viewport()->mapToGlobal(ponto));
+    QApplication::sendEvent(cabecalho->viewport(), &evento);
+    QCoreApplication::processEvents();
+}
+
+void TstShowCompleto::fotografar(const QString& passo)
+{
+    const QSize original = janela->size();
+    for (const QSize tamanho : {QSize(1366, 768), QSize(1920, 1080)}) {
+        janela->resize(tamanho);
+        QCoreApplication::processEvents();
+        QTest::qWait(50);
+        const QString arquivo = artefatos->filePath(QStringLiteral("fotos/%1-%2x%3.png")
+                                                        .arg(passo)
+                                                        .arg(tamanho.width())
+                                                        .arg(tamanho.height()));
+        QVERIFY2(janela->grab().save(arquivo), qPrintable(arquivo));
+    }
+    janela->resize(original);
+    QCoreApplication::processEvents();
+}
+
+int TstShowCompleto::colunaDaTrack(const QString& nome) const
+{
+    for (int coluna = 0; coluna < tracks->columnCount(); ++coluna)
+        if (const QTableWidgetItem* cabecalho = tracks->horizontalHeaderItem(coluna); cabecalho && cabecalho->text() == nome)
+            return coluna;
+    return -1;
+}
+
+int TstShowCompleto::linhaDaMusica(const QString& nome) const
+{
+    for (int linha = 0; linha < musicas->rowCount(); ++linha)
+        if (const QTableWidgetItem* item = musicas->item(linha, 0); item && item->text() == nome)
+            return linha;
+    return -1;
+}
+
+void TstShowCompleto::montarSetList()
+{
+    // Projeto novo pelo menu: uma música e quatro tracks de áudio.
+    QAction* novo = acaoDaBarra(janela.get(), QStringLiteral("Arquivo"), QStringLiteral("Novo Projeto"));
+    QVERIFY(novo);
+    novo->trigger();
+    QCOMPARE(musicas->rowCount(), 1);
+    QCOMPARE(tracks->columnCount(), 4);
+
+    // A pasta de mídia vira pasta-base pelo "+" do explorer.
+    auto* explorer = janela->findChild<Explorer*>();
+    QVERIFY(explorer);
+    QStringList titulosEscolha;
+    explorer->definirEscolhaPasta([this, &titulosEscolha](QWidget*, const QString& titulo, const QString&) {
+        titulosEscolha << titulo;
+        return pastaMidia;
+    });
+    auto* mais = explorer->findChild<QToolButton*>(QStringLiteral("explorerAdicionarPasta"));
+    QVERIFY(mais);
+    QTest::mouseClick(mais, Qt::LeftButton);
+    QCOMPARE(titulosEscolha, QStringList{QStringLiteral("Adicionar pasta-base")});
+    QCOMPARE(explorer->pastaBaseSelecionada(), QDir(pastaMidia).absolutePath());
+    for (ArvoreExplorer* a : explorer->findChildren<ArvoreExplorer*>())
+        if (a->isVisible())
+            arvore = a;
+    QVERIFY(arvore);
+
+    // Oito tracks com os nomes dos stems: quatro novas pelo Ctrl+T e cada nome pelo
+    // clique duplo no cabeçalho.
+    clicarCelula(tracks, 0, 3);
+    for (int i = 0; i < 4; ++i)
+        atalho(Qt::Key_T);
+    QCOMPARE(tracks->columnCount(), quantidadeStems);
+    for (int coluna = 0; coluna < quantidadeStems; ++coluna)
+        renomearTrack(coluna, QLatin1String(stems[coluna].nome));
+
+    // A pasta de stems, num clique duplo, enche a música selecionada pelos nomes.
+    clicarCelula(musicas, 0, 0);
+    GravadorStatus status(janela->statusBar());
+    duploCliqueExplorer(pastaStems);
+    QTRY_VERIFY_WITH_TIMEOUT(!status.mensagens().isEmpty(), 5000);
+    QCOMPARE(status.mensagens().constFirst().texto, QStringLiteral("8 áudio(s) carregado(s); 0 não associado(s)."));
+    for (int coluna = 0; coluna < quantidadeStems; ++coluna)
+        QCOMPARE(PapeisClipe::lerCaminho(tracks->item(0, coluna)),
+                 pastaStems + QLatin1Char('/') + nomeArquivoStem(stems[coluna]));
+    QCOMPARE(musicas->item(0, 2)->text(), QString::number(bpmStems));
+    editarCelula(musicas, 0, 0, QStringLiteral("Abertura"));
+    QCOMPARE(musicas->item(0, 0)->text(), QStringLiteral("Abertura"));
+    fotografar(QStringLiteral("1a-pasta-de-stems"));
+
+    // Segunda música pelo Ctrl+M; dois stems ativados no explorer, cada um na célula
+    // escolhida do grid.
+    clicarCelula(musicas, 0, 0);
+    atalho(Qt::Key_M);
+    QCOMPARE(musicas->rowCount(), 2);
+    QCOMPARE(tracks->rowCount(), 2);
+    const int segunda = musicas->currentRow();
+    QCOMPARE(segunda, 1);
+    editarCelula(musicas, segunda, 0, QStringLiteral("Balada"));
+    editarCelula(musicas, segunda, 2, QString::number(bpmStems));
+    for (const int coluna : {1, 4}) {
+        clicarCelula(tracks, segunda, coluna);
+        duploCliqueExplorer(pastaStems + QLatin1Char('/') + nomeArquivoStem(stems[coluna]));
+        QTRY_COMPARE_WITH_TIMEOUT(PapeisClipe::lerCaminho(tracks->item(segunda, coluna)),
+                                  pastaStems + QLatin1Char('/') + nomeArquivoStem(stems[coluna]), 5000);
+    }
+    for (int coluna = 0; coluna < quantidadeStems; ++coluna)
+        if (coluna != 1 && coluna != 4)
+            QVERIFY(PapeisClipe::lerCaminho(tracks->item(segunda, coluna)).isEmpty());
+
+    // Terceira: a primeira duplicada pelo Ctrl+D, com +2 nos botões do transpose, o
+    // BPM original marcado pelo menu e o andamento 0,9x, o compasso inicial 3 no
+    // campo e a voz com formantes preservados.
+    clicarCelula(musicas, 0, 0);
+    atalho(Qt::Key_D);
+    QCOMPARE(musicas->rowCount(), 3);
+    const int terceira = musicas->currentRow();
+    QVERIFY(terceira != 0 && terceira != linhaDaMusica(QStringLiteral("Balada")));
+    for (int coluna = 0; coluna < quantidadeStems; ++coluna)
+        QCOMPARE(PapeisClipe::lerCaminho(tracks->item(terceira, coluna)),
+                 PapeisClipe::lerCaminho(tracks->item(0, coluna)));
+    editarCelula(musicas, terceira, 0, QStringLiteral("Abertura lenta"));
+    auto* mais2 = janela->painelMusicas->findChild<QToolButton*>(QStringLiteral("btnTransposeMais"));
+    QVERIFY(mais2);
+    QTest::mouseClick(mais2, Qt::LeftButton);
+    QTest::mouseClick(mais2, Qt::LeftButton);
+    QCOMPARE(PapeisLinhaMusica::lerSemitonsTranspose(musicas->item(terceira, 0)), 2);
+    escolherNoMenuMusicas(terceira, QStringLiteral("Setar BPM original..."));
+    QCOMPARE(PapeisLinhaMusica::lerBpmOriginal(musicas->item(terceira, 0)), double(bpmStems));
+    editarCelula(musicas, terceira, 2, QStringLiteral("108"));
+    QCOMPARE(musicas->item(terceira, 2)->text(), QStringLiteral("108"));
+    clicarCelula(musicas, terceira, 0);
+    auto* campoCompasso = janela->painelMusicas->findChild<QLineEdit*>(QStringLiteral("compassoInicialMusica"));
+    QVERIFY(campoCompasso);
+    QTest::mouseClick(campoCompasso, Qt::LeftButton);
+    campoCompasso->selectAll();
+    QTest::keyClicks(campoCompasso, QStringLiteral("3"));
+    QTest::keyClick(campoCompasso, Qt::Key_Return);
+    QCOMPARE(PapeisLinhaMusica::lerCompassoInicial(musicas->item(terceira, 0)), 3);
+    const int voz = colunaDaTrack(QStringLiteral("Voz"));
+    escolherNoMenuCabecalho(voz, QStringLiteral("Preservar formantes (Keep Formants)"));
+    QVERIFY(PapeisCabecalhoTrack::lerPreservarFormantes(tracks->horizontalHeaderItem(voz)));
+    // As outras músicas ficam como estavam.
+    QCOMPARE(PapeisLinhaMusica::lerSemitonsTranspose(musicas->item(0, 0)), 0);
+    QCOMPARE(PapeisLinhaMusica::lerCompassoInicial(musicas->item(0, 0)), 1);
+    fotografar(QStringLiteral("1b-set-list"));
+}
+
+int main(int argc, char* argv[])
+{
+    // Uma tela de 1920x1080 (as fotos da janela vão até esse tamanho) e o nome do
+    // cliente de áudio que o servidor dos testes conhece.
+    QTemporaryDir pasta;
+    if (!pasta.isValid() || !usarTelasOffscreen(pasta.path(), {{QStringLiteral("palco"), QRect(0, 0, 1920, 1080)}}))
+        return 1;
+    QApplication aplicativo(argc, argv);
+    TstShowCompleto teste;
+    return QTest::qExec(&teste, argc, argv);
+}
+
+#include "tst_show_completo.moc"

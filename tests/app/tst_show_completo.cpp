@@ -11,20 +11,27 @@
 #include "audio/WavTeste.h"
 
 #include "app/InicioAplicativo.h"
+#include "audio/ConfiguracaoAudio.h"
 #include "app/MainWindow.h"
 #include "panels/explorer/ArvoreExplorer.h"
 #include "panels/explorer/Explorer.h"
+#include "panels/mixer/ColunaMixerTrack.h"
+#include "panels/mixer/PainelMixers.h"
 #include "panels/model/PapeisCabecalhoTrack.h"
 #include "panels/model/PapeisClipe.h"
 #include "panels/model/PapeisLinhaMusica.h"
 #include "panels/setlist/PainelMusicas.h"
 #include "panels/tracks/PainelTracks.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -33,6 +40,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -92,6 +101,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void montarSetList();
+    void mixarERotear();
+    void salvarFecharEReabrir();
 
 private:
     void montarJanela();
@@ -108,6 +119,10 @@ private:
     void escolherNoMenuMusicas(int linha, const QString& texto);
     void escolherNoMenuCabecalho(int coluna, const QString& texto);
     void fotografar(const QString& passo);
+    // Escolhe no combo, pela lista aberta, a opção com o dado `chave`.
+    void escolherNoCombo(QComboBox* combo, const QString& chave);
+    // O estado do projeto como o usuário o vê: textos e marcas das tabelas e o mixer.
+    QStringList retrato() const;
     int colunaDaTrack(const QString& nome) const;
     int linhaDaMusica(const QString& nome) const;
 
@@ -116,6 +131,7 @@ private:
     QString pastaStems;
     DialogosGravados caixas;
     std::unique_ptr<MainWindow> janela;
+    QString caminhoProjeto;
     QTableWidget* musicas = nullptr;
     QTableWidget* tracks = nullptr;
     ArvoreExplorer* arvore = nullptr;
@@ -161,6 +177,9 @@ void TstShowCompleto::initTestCase()
     QSettings configuracao(QStringLiteral("Corvandale"), QStringLiteral("Corvandale"));
     configuracao.clear();
     configuracao.sync();
+    // A interface já configurada pelo usuário: as oito saídas do servidor dos testes,
+    // seis mono e o par 7/8.
+    ConfiguracaoAudio::instancia()->salvar(parametros(QStringLiteral("system"), {6}, {0, 1, 2, 3, 4, 5}));
     montarJanela();
 }
 
@@ -343,6 +362,60 @@ int TstShowCompleto::linhaDaMusica(const QString& nome) const
     return -1;
 }
 
+void TstShowCompleto::escolherNoCombo(QComboBox* combo, const QString& chave)
+{
+    const int indice = combo->findData(chave);
+    QVERIFY2(indice >= 0, qPrintable(chave));
+    combo->showPopup();
+    QAbstractItemView* lista = combo->view();
+    QTRY_VERIFY(lista->isVisible());
+    const QModelIndex item = lista->model()->index(indice, combo->modelColumn(), lista->rootIndex());
+    lista->scrollTo(item);
+    const QRect area = lista->visualRect(item);
+    QVERIFY(area.isValid());
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, area.center());
+    QTRY_VERIFY(!lista->isVisible());
+    QCOMPARE(combo->currentData().toString(), chave);
+}
+
+QStringList TstShowCompleto::retrato() const
+{
+    QStringList linhas;
+    // Linhas e colunas na ordem em que o usuário as vê: a ordem lógica é a do arquivo.
+    for (int visual = 0; visual < musicas->rowCount(); ++visual) {
+        const int linha = musicas->verticalHeader()->logicalIndex(visual);
+        const int linhaGrid = tracks->verticalHeader()->logicalIndex(visual);
+        QStringList celulas;
+        for (int coluna = 0; coluna < musicas->columnCount(); ++coluna)
+            celulas << (musicas->item(linha, coluna) ? musicas->item(linha, coluna)->text() : QString());
+        const QTableWidgetItem* musica = musicas->item(linha, 0);
+        celulas << QString::number(PapeisLinhaMusica::lerSemitonsTranspose(musica))
+                << QString::number(PapeisLinhaMusica::lerCompassoInicial(musica))
+                << QString::number(PapeisLinhaMusica::lerBpmOriginal(musica));
+        for (int coluna = 0; coluna < tracks->columnCount(); ++coluna)
+            celulas << PapeisClipe::lerCaminho(tracks->item(linhaGrid, tracks->horizontalHeader()->logicalIndex(coluna)));
+        linhas << celulas.join(QLatin1Char('|'));
+    }
+    PainelMixers* mixer = janela->painelTracks->painelMixers();
+    for (int visual = 0; visual < tracks->columnCount(); ++visual) {
+        const int coluna = tracks->horizontalHeader()->logicalIndex(visual);
+        const QTableWidgetItem* cabecalho = tracks->horizontalHeaderItem(coluna);
+        const ColunaMixerTrack* canal = mixer->coluna(coluna);
+        linhas << QStringList{cabecalho->text(),
+                              PapeisCabecalhoTrack::lerGrupoPai(cabecalho).isEmpty() ? QString() : QStringLiteral("membro"),
+                              PapeisCabecalhoTrack::lerPreservarFormantes(cabecalho) ? QStringLiteral("formantes")
+                                                                                      : QString(),
+                              canal ? canal->rota() : QStringLiteral("sem canal"),
+                              canal ? QString::number(canal->volume()) : QString(),
+                              canal ? QString::number(canal->pan()) : QString(),
+                              canal && canal->mute() ? QStringLiteral("M") : QString(),
+                              canal && canal->solo() ? QStringLiteral("S") : QString()}
+                      .join(QLatin1Char('|'));
+    }
+    linhas << janela->painelMusicas->canalMetronomo()->rota();
+    return linhas;
+}
+
 void TstShowCompleto::montarSetList()
 {
     // Projeto novo pelo menu: uma música e quatro tracks de áudio.
@@ -451,6 +524,105 @@ void TstShowCompleto::montarSetList()
     fotografar(QStringLiteral("1b-set-list"));
 }
 
+void TstShowCompleto::mixarERotear()
+{
+    PainelMixers* mixer = janela->painelTracks->painelMixers();
+    QCOMPARE(mixer->quantidadeColunas(), quantidadeStems);
+    // Bateria e Baixo num grupo: os dois cabeçalhos escolhidos e o menu.
+    QHeaderView* cabecalho = tracks->horizontalHeader();
+    tracks->scrollTo(tracks->model()->index(0, 0));
+    QCoreApplication::processEvents();
+    const auto centro = [cabecalho](int coluna) {
+        return QPoint(cabecalho->sectionViewportPosition(coluna) + cabecalho->sectionSize(coluna) / 2,
+                      cabecalho->height() / 2);
+    };
+    QTest::mouseClick(cabecalho->viewport(), Qt::LeftButton, {}, centro(0));
+    QTest::mouseClick(cabecalho->viewport(), Qt::LeftButton, Qt::ControlModifier, centro(1));
+    escolherNoMenuCabecalho(1, QStringLiteral("Agrupar tracks selecionadas"));
+    const int bateria = colunaDaTrack(QStringLiteral("Bateria"));
+    const int baixo = colunaDaTrack(QStringLiteral("Baixo"));
+    QVERIFY(bateria >= 0 && baixo >= 0);
+    const QString grupo = PapeisCabecalhoTrack::lerGrupoPai(tracks->horizontalHeaderItem(bateria));
+    QVERIFY2(!grupo.isEmpty(), "a Bateria não entrou no grupo");
+    QCOMPARE(PapeisCabecalhoTrack::lerGrupoPai(tracks->horizontalHeaderItem(baixo)), grupo);
+
+    // Cada stem fora do grupo na sua saída mono 1..6 pela lista do combo; o grupo no par 7/8.
+    int saida = 0;
+    for (int i = 0; i < quantidadeStems; ++i) {
+        const int coluna = colunaDaTrack(QLatin1String(stems[i].nome));
+        if (coluna == bateria || coluna == baixo)
+            continue;
+        ColunaMixerTrack* canal = mixer->coluna(coluna);
+        QVERIFY(canal);
+        escolherNoCombo(canal->findChild<QComboBox*>(QStringLiteral("comboSaida")),
+                        QStringLiteral("mono:%1").arg(saida++));
+    }
+    QCOMPARE(saida, 6);
+    // O metrônomo no seu par.
+    escolherNoCombo(janela->painelMusicas->canalMetronomo()->findChild<QComboBox*>(QStringLiteral("comboSaida")),
+                    QStringLiteral("stereo:6"));
+
+    // Volumes e pans pelo teclado nos próprios sliders; mute e solo nos botões.
+    const int voz = colunaDaTrack(QStringLiteral("Voz"));
+    const int coro = colunaDaTrack(QStringLiteral("Coro"));
+    const int synth = colunaDaTrack(QStringLiteral("Synth"));
+    auto* faderVoz = mixer->coluna(voz)->findChild<QSlider*>(QStringLiteral("faderVolume"));
+    auto* panCoro = mixer->coluna(coro)->findChild<QSlider*>(QStringLiteral("panTrack"));
+    QVERIFY(faderVoz && panCoro);
+    faderVoz->setFocus();
+    QTest::keyClick(faderVoz, Qt::Key_PageDown);
+    QTest::keyClick(faderVoz, Qt::Key_PageDown);
+    panCoro->setFocus();
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(panCoro, Qt::Key_PageUp);
+    QCOMPARE(mixer->volumeTrack(voz), faderVoz->value());
+    QVERIFY(faderVoz->value() < 0);
+    QVERIFY(panCoro->value() != 0);
+    QTest::mouseClick(mixer->coluna(synth)->findChild<QToolButton*>(QStringLiteral("btnMute")), Qt::LeftButton);
+    QTest::mouseClick(mixer->coluna(voz)->findChild<QToolButton*>(QStringLiteral("btnSolo")), Qt::LeftButton);
+    QVERIFY(mixer->coluna(synth)->mute());
+    QVERIFY(mixer->coluna(voz)->solo());
+    fotografar(QStringLiteral("2-mixer"));
+}
+
+void TstShowCompleto::salvarFecharEReabrir()
+{
+    caminhoProjeto = artefatos->filePath(QStringLiteral("show.cvdl"));
+    caixas.salvar = caminhoProjeto;
+    QAction* salvarComo = acaoDaBarra(janela.get(), QStringLiteral("Arquivo"), QStringLiteral("Salvar como..."));
+    QVERIFY(salvarComo);
+    salvarComo->trigger();
+    QCOMPARE(caixas.dialogosSalvar, 1);
+    QVERIFY2(caixas.avisos.isEmpty(), caixas.avisos.isEmpty() ? "" : qPrintable(caixas.avisos.constFirst().texto));
+    QVERIFY(QFileInfo::exists(caminhoProjeto));
+    QVERIFY(janela->windowTitle().startsWith(QStringLiteral("show")));
+
+    // Uma mudança depois de salvar: o × da janela pergunta, e Salvar grava antes de fechar.
+    PainelMixers* mixer = janela->painelTracks->painelMixers();
+    const int teclado = colunaDaTrack(QStringLiteral("Teclado"));
+    QTest::mouseClick(mixer->coluna(teclado)->findChild<QToolButton*>(QStringLiteral("btnMute")), Qt::LeftButton);
+    QTRY_VERIFY(janela->windowTitle().contains(QLatin1Char('*')));
+    const QStringList antes = retrato();
+    caixas.respostas = {RespostaAlteracoes::Salvar};
+    auto* fechar = janela->findChild<QToolButton*>(QStringLiteral("btnFechar"));
+    QVERIFY(fechar);
+    QTest::mouseClick(fechar, Qt::LeftButton);
+    QCOMPARE(caixas.perguntas, 1);
+    QTRY_VERIFY(!janela->isVisible());
+    janela.reset();
+
+    // De novo, com o caminho do projeto como o programa o recebe na linha de comando.
+    QSettings(QStringLiteral("Corvandale"), QStringLiteral("Corvandale")).sync();
+    montarJanela();
+    QTimer::singleShot(0, janela.get(), [this] { janela->abrirProjeto(caminhoProjeto); });
+    QTRY_VERIFY_WITH_TIMEOUT(musicas->rowCount() == 3, 10000);
+    QCoreApplication::processEvents();
+    QVERIFY(caixas.avisos.isEmpty());
+    QCOMPARE(retrato(), antes);
+    QVERIFY(!janela->windowTitle().contains(QLatin1Char('*')));
+    fotografar(QStringLiteral("4-reaberto"));
+}
+
 int main(int argc, char* argv[])
 {
     // Uma tela de 1920x1080 (as fotos da janela vão até esse tamanho) e o nome do
@@ -459,6 +631,8 @@ int main(int argc, char* argv[])
     if (!pasta.isValid() || !usarTelasOffscreen(pasta.path(), {{QStringLiteral("palco"), QRect(0, 0, 1920, 1080)}}))
         return 1;
     QApplication aplicativo(argc, argv);
+    // O fim da primeira janela não encerra o teste: a segunda vem logo depois.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     TstShowCompleto teste;
     return QTest::qExec(&teste, argc, argv);
 }

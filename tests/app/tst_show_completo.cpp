@@ -8,6 +8,8 @@
 #include "AjudaJanela.h"
 #include "DialogosGravados.h"
 #include "GravadorStatus.h"
+#include "audio/AnaliseSinal.h"
+#include "audio/GravadorJack.h"
 #include "audio/WavTeste.h"
 
 #include "app/InicioAplicativo.h"
@@ -44,6 +46,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -102,6 +105,7 @@ private slots:
     void cleanupTestCase();
     void montarSetList();
     void mixarERotear();
+    void tocarEParar();
     void salvarFecharEReabrir();
 
 private:
@@ -585,6 +589,71 @@ void TstShowCompleto::mixarERotear()
     fotografar(QStringLiteral("2-mixer"));
 }
 
+void TstShowCompleto::tocarEParar()
+{
+    constexpr int taxaJack = 48000;
+    constexpr int canaisJack = 8;
+    // O ASIO pelo botão ON/OFF da barra.
+    QToolButton* asio = botaoAsio(janela.get());
+    QVERIFY(asio);
+    QTest::mouseClick(asio, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(janela->saidaAsio, 30000);
+
+    const int abertura = linhaDaMusica(QStringLiteral("Abertura"));
+    clicarCelula(musicas, abertura, 0);
+    GravadorJack gravador(canaisJack, 8 * taxaJack);
+    QVERIFY(gravador.valido());
+    QVERIFY(gravador.ligar(nomeClientePortAudio()));
+    auto* play = janela->findChild<QToolButton*>(QStringLiteral("btnPlay"));
+    auto* stop = janela->findChild<QToolButton*>(QStringLiteral("btnStop"));
+    QVERIFY(play && stop);
+    gravador.iniciar();
+    QTest::mouseClick(play, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(janela->emPlay, 10000);
+    QTest::qWait(4000);
+    fotografar(QStringLiteral("3-tocando"));
+    gravador.parar();
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!janela->emPlay, 10000);
+
+    const qint64 quadros = gravador.quadrosGravados();
+    QVERIFY(quadros > 3 * taxaJack);
+    const auto canal = [&](int c) {
+        std::vector<float> x(static_cast<std::size_t>(quadros));
+        for (qint64 q = 0; q < quadros; ++q)
+            x[std::size_t(q)] = gravador.amostra(c, q);
+        return x;
+    };
+    const auto pico = [](const std::vector<float>& x) {
+        float maior = 0;
+        for (const float v : x)
+            maior = std::max(maior, std::abs(v));
+        return maior;
+    };
+    // Com o solo na Voz só ela toca, na mono 3, com os seus 440 Hz e o fader em -2 dB;
+    // os outros stems ficam calados e o click segue no seu par 7/8.
+    const std::vector<float> voz = canal(2);
+    const qint64 inicio = std::find_if(voz.cbegin(), voz.cend(), [](float v) { return std::abs(v) > 0.01f; }) - voz.cbegin();
+    QVERIFY2(inicio < quadros - 2 * taxaJack, "a voz não chegou à mono 3");
+    const float* trecho = voz.data() + inicio + taxaJack / 2;
+    QVERIFY(std::abs(analise::frequenciaPico(trecho, taxaJack, taxaJack, 440.0, 0.05) - 440.0) < 5.0);
+    const float picoVoz = pico(voz);
+    QVERIFY2(picoVoz > 0.1f && picoVoz < 0.3f, qPrintable(QString::number(picoVoz)));
+    for (const int calado : {0, 1, 3, 4, 5})
+        QVERIFY2(pico(canal(calado)) < 1e-3f, qPrintable(QStringLiteral("som na saída %1").arg(calado + 1)));
+    QVERIFY2(pico(canal(6)) > 0.05f && pico(canal(7)) > 0.05f, "sem click no par 7/8");
+
+    // Parado, nada sai.
+    GravadorJack silencio(canaisJack, taxaJack);
+    QVERIFY(silencio.ligar(nomeClientePortAudio()));
+    silencio.iniciar();
+    QTRY_VERIFY_WITH_TIMEOUT(silencio.quadrosGravados() >= taxaJack / 2, 5000);
+    silencio.parar();
+    for (int c = 0; c < canaisJack; ++c)
+        for (qint64 q = 0; q < silencio.quadrosGravados(); ++q)
+            QVERIFY2(silencio.amostra(c, q) == 0.0f, qPrintable(QStringLiteral("som depois do Stop na saída %1").arg(c + 1)));
+}
+
 void TstShowCompleto::salvarFecharEReabrir()
 {
     caminhoProjeto = artefatos->filePath(QStringLiteral("show.cvdl"));
@@ -630,6 +699,7 @@ int main(int argc, char* argv[])
     QTemporaryDir pasta;
     if (!pasta.isValid() || !usarTelasOffscreen(pasta.path(), {{QStringLiteral("palco"), QRect(0, 0, 1920, 1080)}}))
         return 1;
+    definirNomeClientePortAudio();
     QApplication aplicativo(argc, argv);
     // O fim da primeira janela não encerra o teste: a segunda vem logo depois.
     QGuiApplication::setQuitOnLastWindowClosed(false);

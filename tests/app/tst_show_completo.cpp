@@ -17,6 +17,7 @@
 #include "app/MainWindow.h"
 #include "panels/explorer/ArvoreExplorer.h"
 #include "panels/explorer/Explorer.h"
+#include "project/ImportacaoMusica.h"
 #include "panels/mixer/ColunaMixerTrack.h"
 #include "panels/mixer/PainelMixers.h"
 #include "panels/model/PapeisCabecalhoTrack.h"
@@ -35,6 +36,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -107,6 +109,7 @@ private slots:
     void mixarERotear();
     void tocarEParar();
     void salvarFecharEReabrir();
+    void exportarEImportar();
 
 private:
     void montarJanela();
@@ -136,6 +139,9 @@ private:
     DialogosGravados caixas;
     std::unique_ptr<MainWindow> janela;
     QString caminhoProjeto;
+    // O pacote que as caixas da exportação e da importação respondem.
+    QString caminhoPacote;
+    QStringList destinosImportacao;
     QTableWidget* musicas = nullptr;
     QTableWidget* tracks = nullptr;
     ArvoreExplorer* arvore = nullptr;
@@ -160,6 +166,7 @@ void TstShowCompleto::initTestCase()
     pastaStems = pastaMidia + QStringLiteral("/stems");
     QVERIFY(QDir().mkpath(pastaStems));
     QVERIFY(QDir().mkpath(artefatos->filePath(QStringLiteral("fotos"))));
+    QVERIFY(QDir().mkpath(artefatos->filePath(QStringLiteral("importada"))));
 
     // Oito stems de 30 s a 44,1 kHz; os MP3 saem do lame a partir de um WAV.
     for (const Stem& stem : stems) {
@@ -198,7 +205,24 @@ void TstShowCompleto::montarJanela()
     aplicarEstiloAplicativo();
     janela = std::make_unique<MainWindow>();
     janela->definirDialogosProjeto(caixas.dialogos());
-    janela->definirDialogosPacotes(caixas.pacotes());
+    DialogosPacotes pacotes = caixas.pacotes();
+    pacotes.tipoExportacao = [](QWidget*) { return DialogosPacotes::TipoExportacao::Completa; };
+    pacotes.caminhoExportacao = [this](QWidget*, const QString&) { return caminhoPacote; };
+    pacotes.caminhoImportacao = [this](QWidget*, const QString&) { return caminhoPacote; };
+    // Tracks que faltam criadas no fim; os arquivos numa pasta escolhida pelo teste.
+    pacotes.perguntasImportacao.novasTracks = [](QWidget*, int) {
+        return PerguntasImportacao::NovasTracks::Criar;
+    };
+    pacotes.perguntasImportacao.escolherDestino = [this](QWidget*, const QStringList& opcoes) {
+        destinosImportacao = opcoes;
+        const int outra = int(opcoes.indexOf(QStringLiteral("Escolher outra pasta...")));
+        return outra >= 0 ? outra : 0;
+    };
+    pacotes.perguntasImportacao.escolherPasta = [this](QWidget*, const QString&) {
+        return artefatos->filePath(QStringLiteral("importada"));
+    };
+    pacotes.perguntasImportacao.avisarPastaExistente = [](QWidget*, const QString&) {};
+    janela->definirDialogosPacotes(pacotes);
     janela->dialogosPastaAudios.perguntar = [](QWidget*, const QString&, const QString&) { return true; };
     janela->dialogosPastaAudios.resumir = [](QWidget*, const ResumoPastaAudios&) {};
 
@@ -690,6 +714,53 @@ void TstShowCompleto::salvarFecharEReabrir()
     QCOMPARE(retrato(), antes);
     QVERIFY(!janela->windowTitle().contains(QLatin1Char('*')));
     fotografar(QStringLiteral("4-reaberto"));
+}
+
+void TstShowCompleto::exportarEImportar()
+{
+    // A segunda música, completa, pelo menu do set list.
+    const int balada = linhaDaMusica(QStringLiteral("Balada"));
+    QVERIFY(balada >= 0);
+    QMap<QString, QByteArray> clipes; // track → conteúdo do arquivo do clipe
+    for (int coluna = 0; coluna < tracks->columnCount(); ++coluna)
+        if (const QString arquivo = PapeisClipe::lerCaminho(tracks->item(balada, coluna)); !arquivo.isEmpty()) {
+            QFile leitura(arquivo);
+            QVERIFY(leitura.open(QIODevice::ReadOnly));
+            clipes.insert(tracks->horizontalHeaderItem(coluna)->text(), leitura.readAll());
+        }
+    QCOMPARE(clipes.keys(), (QStringList{QStringLiteral("Baixo"), QStringLiteral("Voz")}));
+    caminhoPacote = artefatos->filePath(QStringLiteral("balada.cvdlm"));
+    GravadorStatus status(janela->statusBar());
+    escolherNoMenuMusicas(balada, QStringLiteral("Exportar música..."));
+    QVERIFY2(caixas.avisosPacotes.isEmpty(),
+             caixas.avisosPacotes.isEmpty() ? "" : qPrintable(caixas.avisosPacotes.constFirst().texto));
+    QVERIFY(QFileInfo::exists(caminhoPacote));
+    QCOMPARE(status.mensagens().constLast().texto, QStringLiteral("Música exportada: ") + caminhoPacote);
+
+    // Num projeto novo, pelo menu "Arquivo": a música volta com os stems do pacote.
+    acaoDaBarra(janela.get(), QStringLiteral("Arquivo"), QStringLiteral("Novo Projeto"))->trigger();
+    QCOMPARE(musicas->rowCount(), 1);
+    QAction* importar =
+        acaoDaBarra(janela.get(), QStringLiteral("Arquivo"), QStringLiteral("Importar música (.cvdlm)..."));
+    QVERIFY(importar);
+    importar->trigger();
+    QVERIFY(!destinosImportacao.isEmpty());
+    QVERIFY2(caixas.avisosPacotes.isEmpty(),
+             caixas.avisosPacotes.isEmpty() ? "" : qPrintable(caixas.avisosPacotes.constFirst().texto));
+    const int importada = linhaDaMusica(QStringLiteral("Balada"));
+    QVERIFY(importada >= 0);
+    QCOMPARE(musicas->item(importada, 2)->text(), QString::number(bpmStems));
+    QMap<QString, QByteArray> importados;
+    for (int coluna = 0; coluna < tracks->columnCount(); ++coluna)
+        if (const QString arquivo = PapeisClipe::lerCaminho(tracks->item(importada, coluna)); !arquivo.isEmpty()) {
+            QVERIFY2(arquivo.startsWith(artefatos->filePath(QStringLiteral("importada"))), qPrintable(arquivo));
+            QFile leitura(arquivo);
+            QVERIFY2(leitura.open(QIODevice::ReadOnly), qPrintable(arquivo));
+            importados.insert(tracks->horizontalHeaderItem(coluna)->text(), leitura.readAll());
+        }
+    QCOMPARE(importados.keys(), clipes.keys());
+    QVERIFY(importados == clipes);
+    fotografar(QStringLiteral("5-importada"));
 }
 
 int main(int argc, char* argv[])

@@ -143,6 +143,7 @@ private:
     friend class TstPacotesJanela;
     friend class TstReproducaoJanela;
     friend class TstJanelasPartituraVideo;
+    friend class TstShowCompleto;
 
     // --- Construção e ligações (MainWindow.cpp) ---
     void montarThreadAudio();

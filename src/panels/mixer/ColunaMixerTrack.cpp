@@ -15,7 +15,6 @@
 #include "panels/model/EscalaVolume.h"
 
 #include <QComboBox>
-#include <QDebug>
 #include <QFile>
 #include <QFrame>
 #include <QGridLayout>
@@ -729,7 +728,6 @@ void ColunaMixerTrack::restaurarEstado(const QJsonObject& estado)
         m_id = idSalvo;
         atualizarAcoesMidi();
     }
-    qDebug() << "ANTES:" << volume() << mute();
 
     m_fader->setValue(EstadoColunaMixer::lerVolume(estado));
     m_mute->setChecked(estado.value(QLatin1String("mute")).toBool(false));
@@ -766,5 +764,4 @@ void ColunaMixerTrack::restaurarEstado(const QJsonObject& estado)
     const double panSalvo = estado.value(QLatin1String("pan")).toDouble(0.0);
     m_pan->setValue(static_cast<int>(arredondarAfastandoDoZero(std::clamp(panSalvo, -100.0, 100.0))));
     m_solo->setChecked(estado.value(QLatin1String("solo")).toBool(false));
-    qDebug() << "DEPOIS:" << volume() << mute() << "Saída:" << m_comboSaida->currentText();
 }

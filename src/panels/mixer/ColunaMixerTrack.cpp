@@ -15,6 +15,7 @@
 #include "panels/model/EscalaVolume.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QFile>
 #include <QFrame>
 #include <QGridLayout>
@@ -728,6 +729,7 @@ void ColunaMixerTrack::restaurarEstado(const QJsonObject& estado)
         m_id = idSalvo;
         atualizarAcoesMidi();
     }
+    qDebug() << "ANTES:" << volume() << mute();
 
     m_fader->setValue(EstadoColunaMixer::lerVolume(estado));
     m_mute->setChecked(estado.value(QLatin1String("mute")).toBool(false));
@@ -764,4 +766,5 @@ void ColunaMixerTrack::restaurarEstado(const QJsonObject& estado)
     const double panSalvo = estado.value(QLatin1String("pan")).toDouble(0.0);
     m_pan->setValue(static_cast<int>(arredondarAfastandoDoZero(std::clamp(panSalvo, -100.0, 100.0))));
     m_solo->setChecked(estado.value(QLatin1String("solo")).toBool(false));
+    qDebug() << "DEPOIS:" << volume() << mute() << "Saída:" << m_comboSaida->currentText();
 }

@@ -6,7 +6,16 @@
 #include "panels/model/PapeisClipe.h"
 #include "panels/model/PapeisLinhaMusica.h"
 
+#include <QFile>
 #include <QTableWidget>
+#include <QTemporaryDir>
+
+// Configurações e cache só do benchmark, na pasta temporária dele; antes do QApplication.
+inline void isolarConfiguracoesBench(const QTemporaryDir& pasta)
+{
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(pasta.filePath(QStringLiteral("config"))));
+    qputenv("LOCALAPPDATA", QFile::encodeName(pasta.filePath(QStringLiteral("localappdata"))));
+}
 
 inline void definirColunasStemsBench(QTableWidget* tracks, int colunas)
 {

@@ -87,9 +87,7 @@ int main(int argc, char** argv)
     QTemporaryDir pasta;
     if (!pasta.isValid())
         return 1;
-    // Configurações e cache só do benchmark.
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(pasta.filePath(QStringLiteral("config"))));
-    qputenv("LOCALAPPDATA", QFile::encodeName(pasta.filePath(QStringLiteral("localappdata"))));
+    isolarConfiguracoesBench(pasta);
     definirNomeClientePortAudio();
     QApplication aplicacao(argc, argv);
 

@@ -169,8 +169,7 @@ int main(int argc, char** argv)
     QTemporaryDir pasta;
     if (!pasta.isValid())
         return 1;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(pasta.filePath(QStringLiteral("config"))));
-    qputenv("LOCALAPPDATA", QFile::encodeName(pasta.filePath(QStringLiteral("localappdata"))));
+    isolarConfiguracoesBench(pasta);
     definirNomeClientePortAudio();
     QApplication aplicacao(argc, argv);
 

@@ -23,6 +23,8 @@ PACOTES=(
   chromium chromium-driver
   # testes: o QR Code do link lido de volta como por uma câmera
   zbar-tools
+  # benchmark do esticador: a biblioteca de esticamento de comparação, lado a lado
+  librubberband-dev
 )
 
 faltando=()

@@ -1,10 +1,13 @@
 #include "audio/EsticadorAudio.h"
 
+#include "audio/DetectorAtaques.h"
 #include "audio/PlanejamentoFftw.h"
+#include "audio/Reamostrador.h"
 
 #include <fftw3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,15 +20,16 @@
 namespace {
 
 constexpr double kDoisPi = 6.283185307179586476925286766559;
-// A FFT tem o dobro do bloco: com bins de meia largura, a interpolação cúbica
-// que desloca cada região de pico por frações de bin fica limpa (erro < -40 dB).
-constexpr int kPreenchimento = 2;
-// Vizinhança de um pico em bins preenchidos (±2 bins do bloco): os lóbulos
-// laterais da Hann nunca são máximos nela, então giram junto com o seu lóbulo.
-constexpr int kVizinhancaPico = 4;
-// O envelope espectral é estimado sobre bins agrupados de 8 em 8 (33 Hz com o
+// A FFT tem o tamanho do bloco. (Com a transposição no domínio da frequência ela
+// tinha o dobro, para a interpolação que deslocava cada pico; com a reamostragem,
+// isso só dobraria o custo.)
+constexpr int kPreenchimento = 1;
+// Vizinhança de um pico: ±2 bins do bloco; os lóbulos laterais da Hann nunca são
+// máximos nela, então giram junto com o seu lóbulo.
+constexpr int kVizinhancaPico = 2 * kPreenchimento;
+// O envelope espectral é estimado sobre células de 4 bins do bloco (33 Hz com o
 // bloco de 0,12 s: bem mais fino que qualquer formante).
-constexpr int kDecimacaoEnvelope = 8;
+constexpr int kDecimacaoEnvelope = 4 * kPreenchimento;
 // Limite da correção de formantes (±30 dB): nem infla ruído de vales nem apaga
 // um parcial que caiu num vale do envelope.
 constexpr float kGanhoFormanteMaximo = 32.0f;
@@ -103,12 +107,67 @@ std::shared_ptr<PlanosFft> obterPlanos(int m, int nEnvelope)
     return planos;
 }
 
+// Tempos dos ataques, em frações do bloco (0,12 s na configuração do processador).
+// Os quadros de síntese cujo centro fica de 45 ms antes a 55 ms depois de um ataque
+// (as janelas que o veem com peso) tocam no tempo original e com a fase da análise:
+// o ataque sai uma vez só, inteiro, no lugar exato; o tempo gasto ali é tirado (ou
+// dado) nas rampas em volta, de até 90 ms.
+constexpr double kAntesAtaque = 0.375;
+constexpr double kDepoisAtaque = 0.4583;
+constexpr double kRampa = 0.75;
+// A análise corre à frente da reta (ataque numa razão > 1) e atrás dela no máximo
+// isso: é a leitura antecipada que o esticador segura a mais, dimensionada pela razão
+// prevista para que um ataque achado no começo de um bloco de entrada grande, com a
+// reta já um passo adiante, ainda tenha uma rampa de chegada de 1/6 de bloco. Sem
+// razão prevista vale 1,5 bloco (razões até ~2,4).
+constexpr double kAntecipacaoPadrao = 1.5;
+constexpr double kAntecipacaoMaxima = 2.0;
+constexpr double kChegadaMinima = 1.0 / 6.0;
+// Sub-blocos do detector: ~1,3 ms.
+constexpr int kSubblocosPorBloco = 90;
+// Numa rampa a análise anda entre 0,1 e 2,5 vezes o passo da reta (ou 2,5 passos
+// de síntese, quando a reta é mais lenta que o tempo original).
+constexpr double kAvancoMinimo = 0.1;
+constexpr double kAvancoMaximo = 2.5;
+constexpr int kCapacidadeAtaques = 32;
+
 inline float norma2(Complexo c) { return c.re * c.re + c.im * c.im; }
 
 inline double principal(double fase)
 {
     return fase - kDoisPi * std::floor(fase / kDoisPi + 0.5);
 }
+
+// Um ataque agendado: os quadros de síntese de centro em [centro - antes,
+// centro + depois) analisam ataque + (c - centro), um por um.
+struct Regiao {
+    double centro = 0;  // quadro de síntese em que o ataque cai (a reta)
+    double ataque = 0;  // quadro de entrada do ataque
+    double rampa = 1;   // quadros de síntese da rampa de chegada
+};
+
+// Fila circular de capacidade fixa: nada aloca depois de configurar.
+template <class T, int N>
+struct FilaCurta {
+    std::array<T, N> itens{};
+    int inicio = 0;
+    int tamanho = 0;
+    bool vazia() const { return tamanho == 0; }
+    bool cheia() const { return tamanho == N; }
+    T& frente() { return itens[inicio]; }
+    T& fundo() { return itens[(inicio + tamanho - 1) % N]; }
+    void empurrar(const T& v)
+    {
+        itens[(inicio + tamanho) % N] = v;
+        ++tamanho;
+    }
+    void tirar()
+    {
+        inicio = (inicio + 1) % N;
+        --tamanho;
+    }
+    void limpar() { inicio = tamanho = 0; }
+};
 
 } // namespace
 
@@ -119,7 +178,12 @@ struct EsticadorAudio::Dados {
     int m = 0;          // tamanho da FFT
     int nBins = 0;
     int nEnvelope = 0;
+    int antecipacao = 0;    // quadros de entrada que a análise guarda à frente da reta
     int manterEntrada = 0;  // quadros de entrada guardados para os próximos quadros
+    int maiorBlocoEntrada = 8192;  // maior bloco de entrada visto (o buffer tem folga para ele)
+    double antesAtaque = 0;
+    double depoisAtaque = 0;
+    double rampa = 0;
 
     std::shared_ptr<PlanosFft> planos;
     std::vector<float> janelaAnalise;
@@ -137,7 +201,7 @@ struct EsticadorAudio::Dados {
     BufferFftw<float> envelopeB;
 
     std::vector<float> potencia;
-    std::vector<float> potenciaComBorda;  // potência com 4 zeros de cada lado
+    std::vector<float> potenciaComBorda;  // potência com kVizinhancaPico zeros de cada lado
     std::vector<float> vizinhoEsquerdo;
     std::vector<float> vizinhoDireito;
     std::vector<float> envelope;  // envelope linear, nos bins decimados
@@ -145,12 +209,8 @@ struct EsticadorAudio::Dados {
     std::vector<int> picos;
     std::vector<int> picosBuffer;
     std::vector<int> limites;    // limite inferior (bin de entrada) da região de cada pico
-    std::vector<double> binPico; // posição fracionária estimada
     std::vector<Complexo> rotacao;
-    std::vector<char> tonal;     // pico com frequência de fase e de magnitude concordes
     std::vector<float> ganhoDecimado;
-    std::vector<int> escalaIndice;    // bin de entrada (parte inteira) de k / alfa
-    std::vector<float> escalaFracao;  // e a parte fracionária
     std::vector<float> posicaoRelevante;  // picos que formam o envelope (bins decimados)
     std::vector<float> nivelRelevante;    // e seus níveis (log da magnitude)
 
@@ -158,30 +218,58 @@ struct EsticadorAudio::Dados {
     std::vector<float> acumulado[2];
     std::int64_t inicioEntrada = 0;  // instante (quadros) do índice 0 de entrada
     std::int64_t fimEntrada = 0;     // quadros recebidos desde reiniciar()
-    std::int64_t inicioSaida = 0;    // quadros entregues desde reiniciar()
-    std::int64_t proximoCentro = 0;  // centro, na saída, do próximo quadro de síntese
+    std::int64_t inicioSaida = 0;    // quadros do vocoder entregues desde reiniciar()
+    std::int64_t proximoCentro = 0;  // centro, na saída do vocoder, do próximo quadro de síntese
     std::int64_t posicaoAnterior = 0;
     bool temAnterior = false;
     bool temSaidaAnterior = false;
 
+    // Ataques: achados na entrada, depois agendados na saída do vocoder.
+    DetectorAtaques detector;
+    std::vector<std::int64_t> achados;
+    FilaCurta<std::int64_t, kCapacidadeAtaques> pendentes;
+    FilaCurta<Regiao, kCapacidadeAtaques> regioes;
+    double regiaoComGanho = -1; // centro da região cujo ganho de formantes está em `ganho`
+    bool temUltima = false;     // a última região já tocada, de onde a rampa de saída parte
+    double fimUltima = 0;       // quadro de síntese em que ela terminou
+    double desvioUltima = 0;    // análise menos a reta ali
+    double rampaUltima = 1;
+
+    // Transposição: o vocoder estica mantendo a altura e o reamostrador lê a saída
+    // dele alfa amostras por amostra, o que desloca todas as frequências juntas.
     double alfa = 1.0;
+    Reamostrador reamostrador;
+    std::vector<float> meio[2];     // saída do vocoder ainda a reamostrar
+    std::int64_t inicioMeio = 0;    // quadro do vocoder do índice 0 de meio
+    std::int64_t saidas = 0;        // quadros entregues desde reiniciar()
+    int latenciaReamostrada = 0;    // latência de saída com o reamostrador
+    double atrasoLeitura = 0;       // quadros do vocoder entre o produzido e a leitura
+
     double fatorFormantes = 1.0;
     bool compensarPitch = false;
     double baseFormantes = 0.0;
+    double razaoPrevista = 0.0;  // 0: desconhecida
 
-    int latenciaEntrada() const { return n / 2; }
-    int latenciaSaida() const { return n / 2; }
+    int latenciaEntrada() const { return n / 2 + antecipacao; }
+    int latenciaSaida() const { return reamostrar() ? latenciaReamostrada : n / 2; }
+    bool reamostrar() const { return std::abs(alfa - 1.0) > 1e-12; }
 
     void reiniciar();
+    void dimensionarAntecipacao();
+    void prepararReamostrador();
+    void produzir(int quadrosEntrada, int quadros, float* const* destino);
+    void aceitarAtaques(double razao, std::int64_t inicioBloco);
+    double rampaDepois(double desvio, double razao) const;
+    double posicaoAnalise(double centro, double razao, std::int64_t inicioBloco, bool* identidade, double* referencia);
     void analisar(std::int64_t centro, BufferFftw<Complexo>* destino);
-    void sintetizarQuadro(std::int64_t centroEntrada, int deslocamentoSaida);
+    float acharPicos(const BufferFftw<Complexo>* espectros);
+    void sintetizarQuadro(std::int64_t centroEntrada, int deslocamentoSaida, bool identidade,
+                          std::int64_t referencia);
+    bool corrigeFormantes() const;
+    bool calcularGanhoFormantes(float maximo);
+    void aplicarGanhoFormantes();
     void estimarEnvelope(float maximo);
     float envelopeEm(double bin) const;
-    Complexo lerBin(const Complexo* x, int k) const;
-    bool transporNada() const { return std::abs(alfa - 1.0) <= 1e-12; }
-    void sintetizarTransposto(int nPicos);
-    void prepararEscala();
-    void transladar(int ini, int fim, double desloc, double menorFonte, double maiorFonte, Complexo r);
 };
 
 void EsticadorAudio::Dados::reiniciar()
@@ -189,6 +277,7 @@ void EsticadorAudio::Dados::reiniciar()
     for (int c = 0; c < canais; ++c) {
         std::fill(entrada[c].begin(), entrada[c].end(), 0.0f);
         std::fill(acumulado[c].begin(), acumulado[c].end(), 0.0f);
+        std::fill(meio[c].begin(), meio[c].end(), 0.0f);
     }
     // A entrada antes do início é silêncio: o buffer começa com manterEntrada zeros.
     inicioEntrada = -manterEntrada;
@@ -196,10 +285,149 @@ void EsticadorAudio::Dados::reiniciar()
     inicioSaida = 0;
     // Primeiro quadro cujo mapeamento cai em t >= 0 da saída; os anteriores só
     // veriam silêncio e começariam antes do início da saída.
-    proximoCentro = latenciaSaida() + hs;
+    proximoCentro = n / 2 + hs;
     temAnterior = false;
     temSaidaAnterior = false;
     posicaoAnterior = 0;
+    detector.reiniciar();
+    pendentes.limpar();
+    regioes.limpar();
+    regiaoComGanho = -1;
+    temUltima = false;
+    saidas = 0;
+    // O reamostrador lê à esquerda da primeira posição: silêncio.
+    inicioMeio = static_cast<std::int64_t>(std::floor(-atrasoLeitura)) - reamostrador.alcanceEsquerda() - 1;
+}
+
+void EsticadorAudio::Dados::dimensionarAntecipacao()
+{
+    double quadros = kAntecipacaoPadrao * n;
+    if (razaoPrevista > 0.0) {
+        // Razão do vocoder: a transposição estica junto.
+        const double rho = razaoPrevista / alfa;
+        const double deteccao = detector.atrasoConfirmacao();
+        // O último termo deixa analisar, já no primeiro quadro de uma região, o quadro
+        // de referência dos formantes dela, cuja janela começa no ataque.
+        quadros = std::max({rho * (hs + antesAtaque + kChegadaMinima * n) + deteccao - n / 2.0,
+                            (rho - 1.0) * antesAtaque + 1.5 * hs, (1.0 - rho) * depoisAtaque + 1.5 * hs,
+                            rho * antesAtaque + n / 2.0 + 0.5 * hs});
+    }
+    antecipacao = static_cast<int>(std::min(quadros, kAntecipacaoMaxima * n));
+    // A janela inteira, a antecipação, o atraso máximo atrás da reta e um passo extra.
+    manterEntrada = n + 2 * antecipacao + hs + 64;
+}
+
+void EsticadorAudio::Dados::prepararReamostrador()
+{
+    if (!reamostrar())
+        return;
+    reamostrador.configurar(alfa);
+    // A saída o lê o vocoder em o × alfa - atrasoLeitura, um pouco atrás do que ele já
+    // produziu (o × alfa): cobre o alcance do filtro e deixa a latência de saída
+    // inteira. O vocoder produz na razão certa desde o primeiro bloco, e o ataque
+    // agendado pela reta cai onde ela diz.
+    const int alcance = reamostrador.alcanceDireita();
+    latenciaReamostrada = static_cast<int>(std::ceil((n / 2 + alcance + 2.0) / alfa));
+    atrasoLeitura = latenciaReamostrada * alfa - n / 2;
+}
+
+double EsticadorAudio::Dados::rampaDepois(double desvio, double razao) const
+{
+    // Adiantada (desvio > 0), a análise desacelera até 0,1 do passo da reta;
+    // atrasada, acelera até o máximo: a rampa cresce o que for preciso para isso.
+    if (desvio >= 0.0)
+        return std::max(rampa, desvio / ((1.0 - kAvancoMinimo) * std::max(razao, 1e-6)));
+    const double folga = kAvancoMaximo * std::max(1.0, razao) - razao;
+    return std::max(rampa, -desvio / folga);
+}
+
+void EsticadorAudio::Dados::aceitarAtaques(double razao, std::int64_t inicioBloco)
+{
+    // A reta do bloco: quadro de síntese c analisa aLin(c).
+    const double origem = double(inicioBloco) - n / 2 - antecipacao;
+    auto aLin = [&](double c) { return origem + (c - n / 2 - double(inicioSaida)) * razao; };
+    const double maximo = kAvancoMaximo * std::max(1.0, razao);
+    for (; !pendentes.vazia(); pendentes.tirar()) {
+        const double ataque = double(pendentes.frente());
+        const double centro = double(inicioSaida) + n / 2 + (ataque - origem) / razao;
+        const double cIni = centro - antesAtaque;
+        // Tarde demais: os quadros que o veem com peso já foram feitos. O primeiro
+        // quadro da região quase não o vê, e pode ficar para trás.
+        if (cIni + 0.5 * hs <= double(proximoCentro) || regioes.cheia())
+            continue;
+        // Onde a análise estará ao fim da região anterior (agendada ou já tocada).
+        double fimAnterior = -1e300, desvioAnterior = 0, rampaAnterior = 1;
+        if (!regioes.vazia()) {
+            const Regiao& r = regioes.fundo();
+            fimAnterior = r.centro + depoisAtaque;
+            desvioAnterior = (r.ataque + depoisAtaque) - aLin(fimAnterior);
+            rampaAnterior = rampaDepois(desvioAnterior, razao);
+        } else if (temUltima) {
+            fimAnterior = fimUltima;
+            desvioAnterior = desvioUltima;
+            rampaAnterior = rampaUltima;
+        }
+        // Dentro da região anterior ou colado nela: aquele trecho já toca inteiro.
+        if (cIni < fimAnterior + hs)
+            continue;
+        const double restoAnterior = desvioAnterior * std::max(0.0, 1.0 - (cIni - fimAnterior) / rampaAnterior);
+        const double chegada = std::clamp(cIni - double(proximoCentro), 1.0, rampa);
+        const double desvioIni = (ataque - antesAtaque) - aLin(cIni) - restoAnterior;
+        const double desvioFim = (ataque + depoisAtaque) - aLin(centro + depoisAtaque);
+        // Nem além do que a entrada guardada alcança, nem rápido ou lento demais na chegada.
+        if (desvioIni + restoAnterior > antecipacao - hs || desvioFim > antecipacao - hs)
+            continue;
+        if (desvioIni + restoAnterior < -antecipacao || desvioFim < -antecipacao)
+            continue;
+        double inclinacao = desvioIni / chegada;
+        if (cIni - chegada < fimAnterior + rampaAnterior)
+            inclinacao -= desvioAnterior / rampaAnterior;
+        const double local = razao + inclinacao;
+        if (local < kAvancoMinimo * razao || local > maximo)
+            continue;
+        regioes.empurrar(Regiao{centro, ataque, chegada});
+    }
+}
+
+double EsticadorAudio::Dados::posicaoAnalise(double c, double razao, std::int64_t inicioBloco, bool* identidade,
+                                             double* referencia)
+{
+    const double origem = double(inicioBloco) - n / 2 - antecipacao;
+    auto aLin = [&](double x) { return origem + (x - n / 2 - double(inicioSaida)) * razao; };
+    while (!regioes.vazia() && c >= regioes.frente().centro + depoisAtaque) {
+        const Regiao& r = regioes.frente();
+        temUltima = true;
+        fimUltima = r.centro + depoisAtaque;
+        desvioUltima = (r.ataque + depoisAtaque) - aLin(fimUltima);
+        rampaUltima = rampaDepois(desvioUltima, razao);
+        regioes.tirar();
+    }
+    *identidade = false;
+    *referencia = -1;
+    if (!regioes.vazia() && c >= regioes.frente().centro - antesAtaque) {
+        const Regiao& r = regioes.frente();
+        *identidade = true;
+        // Primeiro quadro da região: os formantes da região saem do quadro cuja janela
+        // começa no ataque, que ouve o som depois dele e nada do que veio antes (um
+        // silêncio antes daria outro envelope); o mesmo ganho vale para a região toda.
+        if (r.centro != regiaoComGanho) {
+            regiaoComGanho = r.centro;
+            *referencia = r.ataque + n / 2;
+        }
+        return r.ataque + (c - r.centro);
+    }
+    double posicao = aLin(c);
+    auto resto = [&](double x) {
+        return temUltima ? desvioUltima * std::max(0.0, 1.0 - (x - fimUltima) / rampaUltima) : 0.0;
+    };
+    posicao += resto(c);
+    if (!regioes.vazia()) {
+        const Regiao& r = regioes.frente();
+        const double cIni = r.centro - antesAtaque;
+        const double desvioIni = (r.ataque - antesAtaque) - aLin(cIni) - resto(cIni);
+        posicao += desvioIni * std::max(0.0, 1.0 - (cIni - c) / r.rampa);
+    }
+    return posicao;
 }
 
 void EsticadorAudio::Dados::analisar(std::int64_t centro, BufferFftw<Complexo>* destino)
@@ -220,18 +448,6 @@ void EsticadorAudio::Dados::analisar(std::int64_t centro, BufferFftw<Complexo>* 
     }
 }
 
-Complexo EsticadorAudio::Dados::lerBin(const Complexo* x, int k) const
-{
-    // Espectro de sinal real: X[-k] = conj(X[k]) e X[M/2 + j] = conj(X[M/2 - j]).
-    const int ultimo = nBins - 1;
-    if (k >= 0 && k <= ultimo)
-        return x[k];
-    k = k < 0 ? -k : 2 * ultimo - k;
-    if (k < 0 || k > ultimo)
-        return {0.0f, 0.0f};
-    return {x[k].re, -x[k].im};
-}
-
 float EsticadorAudio::Dados::envelopeEm(double bin) const
 {
     double j = bin / kDecimacaoEnvelope;
@@ -242,169 +458,6 @@ float EsticadorAudio::Dados::envelopeEm(double bin) const
     const int i = static_cast<int>(j);
     const float f = static_cast<float>(j - i);
     return envelope[i] + (envelope[i + 1] - envelope[i]) * f;
-}
-
-void EsticadorAudio::Dados::prepararEscala()
-{
-    // Mapa fixo da escala (fonte = destino / alfa), feito uma vez por ajuste.
-    for (int k = 0; k < nBins; ++k) {
-        const double u = k / alfa;
-        int i0 = std::min(static_cast<int>(u), nBins - 1);
-        float f = static_cast<float>(u - i0);
-        if (i0 >= nBins - 1) {
-            i0 = nBins - 2;
-            f = u >= nBins - 1 ? 1.0f : f;
-        }
-        escalaIndice[k] = i0;
-        escalaFracao[k] = std::clamp(f, 0.0f, 1.0f);
-    }
-}
-
-void EsticadorAudio::Dados::sintetizarTransposto(int nPicos)
-{
-    // Perto de um pico senoidal (±kZonaTranslacao bins) a região é transladada
-    // por (alfa - 1) * bin com interpolação cúbica: o lóbulo chega inteiro à
-    // frequência transposta. Longe dele, e em regiões de ruído, o eixo de
-    // frequência é escalado (fonte = destino / alfa), o que mantém a densidade
-    // espectral: sem buracos entre regiões alargadas nem cortes nas estreitadas.
-    constexpr double kZonaTranslacao = 8.0;
-    constexpr double kZonaTransicao = 16.0;
-    const double inverso = 1.0 / alfa;
-    // Escalar o eixo de frequência por alfa espalha a mesma potência por alfa
-    // vezes mais bins: o fator 1/sqrt(alfa) mantém o nível do ruído, como numa
-    // reamostragem (uma senoide transladada não passa por aqui).
-    const float ganhoEscala = static_cast<float>(1.0 / std::sqrt(alfa));
-    const Complexo* const xs[2] = {espectro[0].get(), espectro[1].get()};
-    Complexo* const ys[2] = {saidaEsp[0].get(), saidaEsp[1].get()};
-    for (int i = 0; i < nPicos; ++i) {
-        const int ini = std::clamp(static_cast<int>(std::ceil(alfa * limites[i])), 0, nBins);
-        const int fim = std::clamp(static_cast<int>(std::ceil(alfa * limites[i + 1])), 0, nBins);
-        const double bin = binPico[i];
-        const double binSaida = alfa * bin;
-        const double menorFonte = limites[i];
-        const double maiorFonte = limites[i + 1] - 1;
-        const Complexo r = rotacao[i];
-
-        // Escala pura pelo mapa pronto (ruído, e longe do pico senoidal).
-        auto escalar = [&](int de, int ate) {
-            const Complexo w{r.re * ganhoEscala, r.im * ganhoEscala};
-            const int* indice = escalaIndice.data();
-            const float* fracao = escalaFracao.data();
-            for (int c = 0; c < canais; ++c) {
-                const Complexo* x = xs[c];
-                Complexo* y = ys[c];
-                for (int k = de; k < ate; ++k) {
-                    const Complexo a = x[indice[k]];
-                    const Complexo b = x[indice[k] + 1];
-                    const float f = fracao[k];
-                    const float re = a.re + (b.re - a.re) * f;
-                    const float im = a.im + (b.im - a.im) * f;
-                    y[k] = {w.re * re - w.im * im, w.re * im + w.im * re};
-                }
-            }
-        };
-        if (!tonal[i]) {
-            escalar(ini, fim);
-            continue;
-        }
-        // Da translação à escala: posição e ganho mudam juntos, sem degrau.
-        auto transicao = [&](int de, int ate) {
-            for (int k = de; k < ate; ++k) {
-                const double d = k - binSaida;
-                const double t = std::clamp(
-                    (std::abs(d) - kZonaTranslacao) / (kZonaTransicao - kZonaTranslacao), 0.0, 1.0);
-                const double u = bin + d * (1.0 + (inverso - 1.0) * t);
-                if (u < menorFonte || u > maiorFonte + 1.0) {
-                    for (int c = 0; c < canais; ++c)
-                        ys[c][k] = {0.0f, 0.0f};
-                    continue;
-                }
-                const float ganho = 1.0f + (ganhoEscala - 1.0f) * static_cast<float>(t);
-                const int i0 = static_cast<int>(u);
-                const float f = static_cast<float>(u - i0);
-                const Complexo w0{r.re * (1.0f - f) * ganho, r.im * (1.0f - f) * ganho};
-                const Complexo w1{r.re * f * ganho, r.im * f * ganho};
-                const int i1 = std::min(i0 + 1, nBins - 1);
-                for (int c = 0; c < canais; ++c) {
-                    const Complexo a = xs[c][i0];
-                    const Complexo b = xs[c][i1];
-                    ys[c][k] = {w0.re * a.re - w0.im * a.im + w1.re * b.re - w1.im * b.im,
-                                w0.re * a.im + w0.im * a.re + w1.re * b.im + w1.im * b.re};
-                }
-            }
-        };
-        // Zonas: escala | transição | translação com pesos cúbicos fixos | transição | escala.
-        const int tIni = std::clamp(static_cast<int>(std::ceil(binSaida - kZonaTranslacao)), ini, fim);
-        const int tFim = std::clamp(static_cast<int>(std::floor(binSaida + kZonaTranslacao)) + 1, tIni, fim);
-        const int eIni = std::clamp(static_cast<int>(std::ceil(binSaida - kZonaTransicao)), ini, tIni);
-        const int eFim = std::clamp(static_cast<int>(std::floor(binSaida + kZonaTransicao)) + 1, tFim, fim);
-        escalar(ini, eIni);
-        transicao(eIni, tIni);
-        if (tIni < tFim)
-            transladar(tIni, tFim, bin - binSaida, menorFonte, maiorFonte, r);
-        transicao(tFim, eFim);
-        escalar(eFim, fim);
-    }
-    // Bins acima de alfa * Nyquist (transposição para baixo) ficam vazios.
-    const int topo = std::clamp(static_cast<int>(std::ceil(alfa * limites[nPicos])), 0, nBins);
-    for (int c = 0; c < canais; ++c)
-        std::memset(saidaEsp[c].get() + topo, 0, sizeof(Complexo) * (nBins - topo));
-}
-
-void EsticadorAudio::Dados::transladar(int ini, int fim, double desloc, double menorFonte,
-                                       double maiorFonte, Complexo r)
-{
-    // fonte = destino + desloc; só a própria região serve de fonte, para que
-    // o lóbulo do pico vizinho não venha junto com a translação errada.
-    const int validoIni = std::clamp(static_cast<int>(std::ceil(menorFonte - desloc)), ini, fim);
-    const int validoFim =
-        std::clamp(static_cast<int>(std::floor(maiorFonte - desloc)) + 1, validoIni, fim);
-    for (int c = 0; c < canais; ++c) {
-        std::memset(saidaEsp[c].get() + ini, 0, sizeof(Complexo) * (validoIni - ini));
-        std::memset(saidaEsp[c].get() + validoFim, 0, sizeof(Complexo) * (fim - validoFim));
-    }
-    ini = validoIni;
-    fim = validoFim;
-    const double piso = std::floor(desloc);
-    const int di = static_cast<int>(piso);
-    const float f = static_cast<float>(desloc - piso);
-    // Lagrange cúbico nos bins fonte-1 .. fonte+2, com a rotação embutida.
-    const float w[4] = {-f * (f - 1.0f) * (f - 2.0f) / 6.0f, (f + 1.0f) * (f - 1.0f) * (f - 2.0f) / 2.0f,
-                        -(f + 1.0f) * f * (f - 2.0f) / 2.0f, (f + 1.0f) * f * (f - 1.0f) / 6.0f};
-    const Complexo wr[4] = {{r.re * w[0], r.im * w[0]},
-                            {r.re * w[1], r.im * w[1]},
-                            {r.re * w[2], r.im * w[2]},
-                            {r.re * w[3], r.im * w[3]}};
-    const int internoIni = std::max(ini, 1 - di);
-    const int internoFim = std::min(fim, nBins - 2 - di);
-    for (int c = 0; c < canais; ++c) {
-        const Complexo* x = espectro[c].get();
-        Complexo* y = saidaEsp[c].get();
-        auto borda = [&](int k) {
-            float re = 0.0f;
-            float im = 0.0f;
-            for (int t = 0; t < 4; ++t) {
-                const int s = k + di - 1 + t;
-                const Complexo v = lerBin(x, s);
-                re += wr[t].re * v.re - wr[t].im * v.im;
-                im += wr[t].re * v.im + wr[t].im * v.re;
-            }
-            y[k] = {re, im};
-        };
-        for (int k = ini; k < std::min(fim, internoIni); ++k)
-            borda(k);
-        for (int k = std::max(ini, internoIni); k < internoFim; ++k) {
-            const Complexo* s = x + (k + di - 1);
-            y[k] = {wr[0].re * s[0].re - wr[0].im * s[0].im + wr[1].re * s[1].re - wr[1].im * s[1].im +
-                        wr[2].re * s[2].re - wr[2].im * s[2].im + wr[3].re * s[3].re -
-                        wr[3].im * s[3].im,
-                    wr[0].re * s[0].im + wr[0].im * s[0].re + wr[1].re * s[1].im + wr[1].im * s[1].re +
-                        wr[2].re * s[2].im + wr[2].im * s[2].re + wr[3].re * s[3].im +
-                        wr[3].im * s[3].re};
-        }
-        for (int k = std::max({ini, internoFim, internoIni}); k < fim; ++k)
-            borda(k);
-    }
 }
 
 void EsticadorAudio::Dados::estimarEnvelope(float maximo)
@@ -456,11 +509,15 @@ void EsticadorAudio::Dados::estimarEnvelope(float maximo)
     // maior pico a 0,6 espaçamento harmônico, ou a 2 bins do bloco sem
     // fundamental clara), interpolado em linha reta no log entre eles e
     // estendido reto nas pontas. O ruído nos vales entre harmônicos não o puxa
-    // para baixo; depois o lifter o alisa.
+    // para baixo; depois o lifter o alisa. Picos 60 dB abaixo do maior do quadro
+    // (o ruído de quantização de um arquivo de 16 bits, o vazamento da janela) não
+    // contam: longe do som, com eles o envelope de um tom puro viraria um pico
+    // estreito, e o ganho dos formantes mudaria de quadro a quadro.
     const int nPicos = static_cast<int>(picos.size());
     const int janela = periodo > 0.0 ? std::max(kVizinhancaPico, static_cast<int>(0.6 * m / periodo))
                                      : 2 * kVizinhancaPico;
     constexpr float kQuedaRelevante = 0.01f;  // 20 dB, em potência
+    const float pisoRelevante = 1e-6f * maximo;  // 60 dB, em potência
     int nRelevantes = 0;
     for (int i = 0, ini = 0, fim = 0; i < nPicos; ++i) {
         while (picos[ini] < picos[i] - janela)
@@ -470,9 +527,24 @@ void EsticadorAudio::Dados::estimarEnvelope(float maximo)
         float maior = 0.0f;
         for (int t = ini; t <= fim; ++t)
             maior = std::max(maior, p[picos[t]]);
-        if (p[picos[i]] >= kQuedaRelevante * maior) {
-            posicaoRelevante[nRelevantes] = static_cast<float>(picos[i]) / kDecimacaoEnvelope;
-            nivelRelevante[nRelevantes] = 0.5f * std::log(p[picos[i]] + piso);
+        if (p[picos[i]] >= kQuedaRelevante * maior && p[picos[i]] >= pisoRelevante) {
+            // Nível e posição do pico pela parábola no log dos três bins em volta: um
+            // parcial entre dois bins apareceria até 1,4 dB abaixo no bin mais perto.
+            const int k = picos[i];
+            const float b = std::log(p[k] + piso);
+            float nivel = b;
+            float desvio = 0.0f;
+            if (k > 0 && k + 1 < nBins) {
+                const float a = std::log(p[k - 1] + piso);
+                const float c = std::log(p[k + 1] + piso);
+                const float curvatura = a - 2.0f * b + c;
+                if (curvatura < 0.0f) {
+                    desvio = std::clamp(0.5f * (a - c) / curvatura, -0.5f, 0.5f);
+                    nivel = b - 0.25f * (a - c) * desvio;
+                }
+            }
+            posicaoRelevante[nRelevantes] = (static_cast<float>(k) + desvio) / kDecimacaoEnvelope;
+            nivelRelevante[nRelevantes] = 0.5f * nivel;
             ++nRelevantes;
         }
     }
@@ -516,28 +588,11 @@ void EsticadorAudio::Dados::estimarEnvelope(float maximo)
         envelope[j] = std::exp(logMag[j]);
 }
 
-void EsticadorAudio::Dados::sintetizarQuadro(std::int64_t centroEntrada, int deslocamentoSaida)
+float EsticadorAudio::Dados::acharPicos(const BufferFftw<Complexo>* espectros)
 {
-    analisar(centroEntrada, espectro);
-
-    // Frequência instantânea: diferença de fase contra o quadro de análise
-    // anterior, ou contra um quadro extra logo atrás quando não há anterior
-    // utilizável (início, tempo congelado, salto grande demais).
-    const std::int64_t passo = centroEntrada - posicaoAnterior;
-    const Complexo* const* refsAnterior = nullptr;
-    const Complexo* ant[2] = {anterior[0].get(), anterior[1].get()};
-    const Complexo* ext[2] = {extra[0].get(), extra[1].get()};
-    std::int64_t h = passo;
-    if (temAnterior && passo >= 1 && passo <= (m * 4) / 5) {
-        refsAnterior = ant;
-    } else {
-        h = std::max(1, hs / 4);
-        analisar(centroEntrada - h, extra);
-        refsAnterior = ext;
-    }
-
-    const Complexo* x0 = espectro[0].get();
-    const Complexo* x1 = canais > 1 ? espectro[1].get() : nullptr;
+    // Potência somada dos canais e seus máximos locais (±2 bins).
+    const Complexo* x0 = espectros[0].get();
+    const Complexo* x1 = canais > 1 ? espectros[1].get() : nullptr;
     float maximo = 0.0f;
     float* p = potencia.data();
     if (x1) {
@@ -550,19 +605,18 @@ void EsticadorAudio::Dados::sintetizarQuadro(std::int64_t centroEntrada, int des
     for (int k = 0; k < nBins; ++k)
         maximo = std::max(maximo, p[k]);
 
-    Complexo* y0 = saidaEsp[0].get();
-    Complexo* y1 = canais > 1 ? saidaEsp[1].get() : nullptr;
     picos.clear();
     if (maximo > 1e-30f) {
         const float limiar = maximo * kLimiarPico;
-        // Máximo dos 4 vizinhos de cada lado, em passadas sem desvio (vetorizáveis).
+        // Máximo dos 2 vizinhos de cada lado, em passadas sem desvio (vetorizáveis).
+        static_assert(kVizinhancaPico == 2);
         float* esq = vizinhoEsquerdo.data() + kVizinhancaPico;
         float* dir = vizinhoDireito.data() + kVizinhancaPico;
         const float* pp = potenciaComBorda.data() + kVizinhancaPico;
         std::memcpy(potenciaComBorda.data() + kVizinhancaPico, p, sizeof(float) * nBins);
         for (int k = 0; k < nBins; ++k) {
-            esq[k] = std::max(std::max(pp[k - 1], pp[k - 2]), std::max(pp[k - 3], pp[k - 4]));
-            dir[k] = std::max(std::max(pp[k + 1], pp[k + 2]), std::max(pp[k + 3], pp[k + 4]));
+            esq[k] = std::max(pp[k - 1], pp[k - 2]);
+            dir[k] = std::max(pp[k + 1], pp[k + 2]);
         }
         // Coleta sem desvio: em ruído os picos são imprevisíveis para o preditor.
         int* destino = picosBuffer.data();
@@ -574,108 +628,185 @@ void EsticadorAudio::Dados::sintetizarQuadro(std::int64_t centroEntrada, int des
         }
         picos.assign(destino, destino + contagem);
     }
+    return maximo;
+}
+
+bool EsticadorAudio::Dados::corrigeFormantes() const
+{
+    return std::abs((compensarPitch ? alfa / fatorFormantes : 1.0 / fatorFormantes) - 1.0) > 1e-9;
+}
+
+bool EsticadorAudio::Dados::calcularGanhoFormantes(float maximo)
+{
+    // A saída do vocoder tem a altura da entrada e o reamostrador leva a frequência g
+    // para alfa × g: para que o envelope de saída em f seja o pedido, o vocoder
+    // multiplica o bin g por E(g × escala) / E(g).
+    const double escala = compensarPitch ? alfa / fatorFormantes : 1.0 / fatorFormantes;
     if (picos.empty()) {
-        std::memset(y0, 0, sizeof(Complexo) * nBins);
+        std::fill(ganho.begin(), ganho.end(), 1.0f);
+        return false;
+    }
+    estimarEnvelope(maximo);
+    // O envelope é liso na escala de centenas de Hz: o ganho se calcula nos bins
+    // decimados e se interpola entre eles.
+    float* g = ganho.data();
+    for (int j = 0; j < nEnvelope; ++j) {
+        const double k = double(j) * kDecimacaoEnvelope;
+        const float desejado = envelopeEm(k * escala);
+        const float origem = envelope[j];
+        ganhoDecimado[j] = std::clamp(desejado / std::max(origem, 1e-30f), 1.0f / kGanhoFormanteMaximo,
+                                      kGanhoFormanteMaximo);
+    }
+    for (int j = 0; j + 1 < nEnvelope; ++j) {
+        const float a = ganhoDecimado[j];
+        const float d = (ganhoDecimado[j + 1] - a) * (1.0f / kDecimacaoEnvelope);
+        float* gj = g + j * kDecimacaoEnvelope;
+        for (int t = 0; t < kDecimacaoEnvelope; ++t)
+            gj[t] = a + d * static_cast<float>(t);
+    }
+    for (int k = (nEnvelope - 1) * kDecimacaoEnvelope; k < nBins; ++k)
+        g[k] = ganhoDecimado[nEnvelope - 1];
+    return true;
+}
+
+void EsticadorAudio::Dados::aplicarGanhoFormantes()
+{
+    const float* g = ganho.data();
+    for (int c = 0; c < canais; ++c) {
+        Complexo* y = saidaEsp[c].get();
+        for (int k = 0; k < nBins; ++k) {
+            y[k].re *= g[k];
+            y[k].im *= g[k];
+        }
+    }
+}
+
+void EsticadorAudio::Dados::sintetizarQuadro(std::int64_t centroEntrada, int deslocamentoSaida, bool identidade,
+                                             std::int64_t referencia)
+{
+    analisar(centroEntrada, espectro);
+    const Complexo* x0 = espectro[0].get();
+    const Complexo* x1 = canais > 1 ? espectro[1].get() : nullptr;
+    Complexo* y0 = saidaEsp[0].get();
+    Complexo* y1 = canais > 1 ? saidaEsp[1].get() : nullptr;
+    const bool formantes = corrigeFormantes();
+
+    if (identidade) {
+        // Perto de um ataque: a fase da análise, como veio. Os quadros vizinhos da
+        // região andam no tempo original, então a soma reconstrói a entrada; o ganho
+        // dos formantes é um só na região, para não modular o ataque.
+        std::memcpy(y0, x0, sizeof(Complexo) * nBins);
         if (y1)
-            std::memset(y1, 0, sizeof(Complexo) * nBins);
+            std::memcpy(y1, x1, sizeof(Complexo) * nBins);
+        if (formantes) {
+            if (referencia >= 0) {
+                analisar(referencia, extra);
+                calcularGanhoFormantes(acharPicos(extra));
+            }
+            aplicarGanhoFormantes();
+        }
     } else {
-        const int nPicos = static_cast<int>(picos.size());
-        limites.resize(nPicos + 1);
-        binPico.resize(nPicos);
-        rotacao.resize(nPicos);
-        tonal.resize(nPicos);
-        limites[0] = 0;
-        // Limite entre dois picos: o vale na metade central do trecho entre eles
-        // (um nulo colado ao lóbulo principal deixaria os lóbulos laterais na
-        // região do vizinho).
-        for (int i = 1; i < nPicos; ++i) {
-            const int distancia = picos[i] - picos[i - 1];
-            int onde = picos[i - 1] + std::max(1, distancia / 4);
-            const int ate = picos[i] - std::max(1, distancia / 4);
-            for (int k = onde + 1; k <= ate; ++k)
-                if (p[k] < p[onde])
-                    onde = k;
-            limites[i] = onde;
-        }
-        limites[nPicos] = nBins;
-
-        const Complexo* yAnt0 = saidaAnterior[0].get();
-        const Complexo* yAnt1 = canais > 1 ? saidaAnterior[1].get() : nullptr;
-        const std::int64_t mm = m;
-        for (int i = 0; i < nPicos; ++i) {
-            const int k = picos[i];
-            // Uma só referência de fase para os dois canais (soma ou diferença,
-            // a maior): a mesma rotação nos dois mantém a imagem estéreo.
-            bool diferenca = false;
-            Complexo atual = x0[k];
-            Complexo antes = refsAnterior[0][k];
-            if (x1) {
-                const Complexo s{x0[k].re + x1[k].re, x0[k].im + x1[k].im};
-                const Complexo df{x0[k].re - x1[k].re, x0[k].im - x1[k].im};
-                diferenca = norma2(df) > norma2(s);
-                const float sinal = diferenca ? -1.0f : 1.0f;
-                atual = diferenca ? df : s;
-                antes = {refsAnterior[0][k].re + sinal * refsAnterior[1][k].re,
-                         refsAnterior[0][k].im + sinal * refsAnterior[1][k].im};
-            }
-            double bin = k;
-            const float nAtual = norma2(atual);
-            if (nAtual > 0.0f && norma2(antes) > 0.0f) {
-                const float cr = atual.re * antes.re + atual.im * antes.im;
-                const float ci = atual.im * antes.re - atual.re * antes.im;
-                const double dfase = std::atan2(ci, cr);
-                const double esperado = kDoisPi * double((k * h) % mm) / double(mm);
-                const double desvio = principal(dfase - esperado);
-                bin = k + desvio * m / (kDoisPi * double(h));
-                bin = std::clamp(bin, k - 1.0, k + 1.0);
-            }
-            binPico[i] = bin;
-            // Senoide de verdade: a posição pela fase concorda com a posição
-            // pela forma do lóbulo (parábola na potência), e a 2 bins do bloco
-            // o lóbulo já caiu mais de 15 dB. Ruído falha em um dos dois.
-            {
-                const float a = k > 0 ? p[k - 1] : p[k + 1];
-                const float c = k + 1 < nBins ? p[k + 1] : p[k - 1];
-                const float den = 2.0f * (2.0f * p[k] - a - c);
-                const double porMagnitude = k + (den > 0.0f ? (c - a) / den : 0.0f);
-                const float borda = std::max(k >= kVizinhancaPico ? p[k - kVizinhancaPico] : 0.0f,
-                                             k + kVizinhancaPico < nBins ? p[k + kVizinhancaPico] : 0.0f);
-                tonal[i] = std::abs(porMagnitude - bin) < 0.3 && borda < 0.03f * p[k];
-            }
-            const double binSaida = alfa * bin;
-            const int q = std::clamp(static_cast<int>(std::lround(binSaida)), 0, nBins - 1);
-
-            // Fase de saída do pico: a do quadro de saída anterior nesse bin,
-            // avançada pela frequência transposta ao longo de um intervalo.
-            const float inv = 1.0f / std::sqrt(std::max(nAtual, 1e-37f));
-            const Complexo uAtual{atual.re * inv, atual.im * inv};
-            Complexo alvo = uAtual;
-            if (temSaidaAnterior) {
-                Complexo prev = yAnt0[q];
-                if (yAnt1) {
-                    const float sinal = diferenca ? -1.0f : 1.0f;
-                    prev = {yAnt0[q].re + sinal * yAnt1[q].re, yAnt0[q].im + sinal * yAnt1[q].im};
-                }
-                const float nPrev = norma2(prev);
-                // Sem energia antes (ataque ou parcial novo): fica a fase de entrada.
-                if (nPrev > 1e-6f * nAtual && nPrev > 0.0f) {
-                    const double ciclos = binSaida * hs / m;
-                    const double avanco = kDoisPi * (ciclos - std::floor(ciclos));
-                    const float cs = std::cos(static_cast<float>(avanco));
-                    const float sn = std::sin(static_cast<float>(avanco));
-                    const float ip = 1.0f / std::sqrt(nPrev);
-                    const Complexo u{prev.re * ip, prev.im * ip};
-                    alvo = {u.re * cs - u.im * sn, u.re * sn + u.im * cs};
-                }
-            }
-            // rotação = alvo * conj(uAtual)
-            rotacao[i] = {alvo.re * uAtual.re + alvo.im * uAtual.im,
-                          alvo.im * uAtual.re - alvo.re * uAtual.im};
-        }
-
-        if (!transporNada()) {
-            sintetizarTransposto(nPicos);
+        // Frequência instantânea: diferença de fase contra o quadro de análise
+        // anterior, ou contra um quadro extra logo atrás quando não há anterior
+        // utilizável (início, tempo congelado, salto grande demais).
+        const std::int64_t passo = centroEntrada - posicaoAnterior;
+        const Complexo* const* refsAnterior = nullptr;
+        const Complexo* ant[2] = {anterior[0].get(), anterior[1].get()};
+        const Complexo* ext[2] = {extra[0].get(), extra[1].get()};
+        std::int64_t h = passo;
+        if (temAnterior && passo >= 1 && passo <= (m * 4) / 5) {
+            refsAnterior = ant;
         } else {
+            h = std::max(1, hs / 4);
+            analisar(centroEntrada - h, extra);
+            refsAnterior = ext;
+        }
+
+        const float maximo = acharPicos(espectro);
+        const float* p = potencia.data();
+        if (picos.empty()) {
+            std::memset(y0, 0, sizeof(Complexo) * nBins);
+            if (y1)
+                std::memset(y1, 0, sizeof(Complexo) * nBins);
+        } else {
+            const int nPicos = static_cast<int>(picos.size());
+            limites.resize(nPicos + 1);
+            rotacao.resize(nPicos);
+            limites[0] = 0;
+            // Limite entre dois picos: o vale na metade central do trecho entre eles
+            // (um nulo colado ao lóbulo principal deixaria os lóbulos laterais na
+            // região do vizinho).
+            for (int i = 1; i < nPicos; ++i) {
+                const int distancia = picos[i] - picos[i - 1];
+                int onde = picos[i - 1] + std::max(1, distancia / 4);
+                const int ate = picos[i] - std::max(1, distancia / 4);
+                for (int k = onde + 1; k <= ate; ++k)
+                    if (p[k] < p[onde])
+                        onde = k;
+                limites[i] = onde;
+            }
+            limites[nPicos] = nBins;
+
+            const Complexo* yAnt0 = saidaAnterior[0].get();
+            const Complexo* yAnt1 = canais > 1 ? saidaAnterior[1].get() : nullptr;
+            const std::int64_t mm = m;
+            for (int i = 0; i < nPicos; ++i) {
+                const int k = picos[i];
+                // Uma só referência de fase para os dois canais (soma ou diferença,
+                // a maior): a mesma rotação nos dois mantém a imagem estéreo.
+                bool diferenca = false;
+                Complexo atual = x0[k];
+                Complexo antes = refsAnterior[0][k];
+                if (x1) {
+                    const Complexo s{x0[k].re + x1[k].re, x0[k].im + x1[k].im};
+                    const Complexo df{x0[k].re - x1[k].re, x0[k].im - x1[k].im};
+                    diferenca = norma2(df) > norma2(s);
+                    const float sinal = diferenca ? -1.0f : 1.0f;
+                    atual = diferenca ? df : s;
+                    antes = {refsAnterior[0][k].re + sinal * refsAnterior[1][k].re,
+                             refsAnterior[0][k].im + sinal * refsAnterior[1][k].im};
+                }
+                double bin = k;
+                const float nAtual = norma2(atual);
+                if (nAtual > 0.0f && norma2(antes) > 0.0f) {
+                    const float cr = atual.re * antes.re + atual.im * antes.im;
+                    const float ci = atual.im * antes.re - atual.re * antes.im;
+                    const double dfase = std::atan2(ci, cr);
+                    const double esperado = kDoisPi * double((k * h) % mm) / double(mm);
+                    const double desvio = principal(dfase - esperado);
+                    bin = k + desvio * m / (kDoisPi * double(h));
+                    bin = std::clamp(bin, k - 1.0, k + 1.0);
+                }
+                const int q = std::clamp(static_cast<int>(std::lround(bin)), 0, nBins - 1);
+
+                // Fase de saída do pico: a do quadro de saída anterior nesse bin,
+                // avançada pela frequência ao longo de um intervalo.
+                const float inv = 1.0f / std::sqrt(std::max(nAtual, 1e-37f));
+                const Complexo uAtual{atual.re * inv, atual.im * inv};
+                Complexo alvo = uAtual;
+                if (temSaidaAnterior) {
+                    Complexo prev = yAnt0[q];
+                    if (yAnt1) {
+                        const float sinal = diferenca ? -1.0f : 1.0f;
+                        prev = {yAnt0[q].re + sinal * yAnt1[q].re, yAnt0[q].im + sinal * yAnt1[q].im};
+                    }
+                    const float nPrev = norma2(prev);
+                    // Sem energia antes (ataque ou parcial novo): fica a fase de entrada.
+                    if (nPrev > 1e-6f * nAtual && nPrev > 0.0f) {
+                        const double ciclos = bin * hs / m;
+                        const double avanco = kDoisPi * (ciclos - std::floor(ciclos));
+                        const float cs = std::cos(static_cast<float>(avanco));
+                        const float sn = std::sin(static_cast<float>(avanco));
+                        const float ip = 1.0f / std::sqrt(nPrev);
+                        const Complexo u{prev.re * ip, prev.im * ip};
+                        alvo = {u.re * cs - u.im * sn, u.re * sn + u.im * cs};
+                    }
+                }
+                // rotação = alvo * conj(uAtual)
+                rotacao[i] = {alvo.re * uAtual.re + alvo.im * uAtual.im,
+                              alvo.im * uAtual.re - alvo.re * uAtual.im};
+            }
+
             for (int i = 0; i < nPicos; ++i) {
                 const Complexo r = rotacao[i];
                 for (int k = limites[i]; k < limites[i + 1]; ++k) {
@@ -684,42 +815,8 @@ void EsticadorAudio::Dados::sintetizarQuadro(std::int64_t centroEntrada, int des
                         y1[k] = {r.re * x1[k].re - r.im * x1[k].im, r.re * x1[k].im + r.im * x1[k].re};
                 }
             }
-        }
-
-        // Formantes: o envelope que a transposição levou junto é trocado pelo
-        // envelope pedido (o original, com compensação).
-        const double escalaEnvelope = compensarPitch ? fatorFormantes : alfa * fatorFormantes;
-        if (std::abs(escalaEnvelope - alfa) > 1e-9) {
-            estimarEnvelope(maximo);
-            // O envelope é liso na escala de centenas de Hz: a fonte de cada bin
-            // vale destino / alfa para ele (perto de um pico a translação desvia
-            // poucos bins), e o ganho se calcula nos bins decimados.
-            float* g = ganho.data();
-            const double passoDesejado = 1.0 / escalaEnvelope;
-            const double passoFonte = 1.0 / alfa;
-            for (int j = 0; j < nEnvelope; ++j) {
-                const double k = double(j) * kDecimacaoEnvelope;
-                const float desejado = envelopeEm(k * passoDesejado);
-                const float origem = envelopeEm(k * passoFonte);
-                ganhoDecimado[j] = std::clamp(desejado / std::max(origem, 1e-30f),
-                                              1.0f / kGanhoFormanteMaximo, kGanhoFormanteMaximo);
-            }
-            for (int j = 0; j + 1 < nEnvelope; ++j) {
-                const float a = ganhoDecimado[j];
-                const float d = (ganhoDecimado[j + 1] - a) * (1.0f / kDecimacaoEnvelope);
-                float* gj = g + j * kDecimacaoEnvelope;
-                for (int t = 0; t < kDecimacaoEnvelope; ++t)
-                    gj[t] = a + d * static_cast<float>(t);
-            }
-            for (int k = (nEnvelope - 1) * kDecimacaoEnvelope; k < nBins; ++k)
-                g[k] = ganhoDecimado[nEnvelope - 1];
-            for (int c = 0; c < canais; ++c) {
-                Complexo* y = saidaEsp[c].get();
-                for (int k = 0; k < nBins; ++k) {
-                    y[k].re *= g[k];
-                    y[k].im *= g[k];
-                }
-            }
+            if (formantes && calcularGanhoFormantes(maximo))
+                aplicarGanhoFormantes();
         }
     }
 
@@ -747,6 +844,56 @@ void EsticadorAudio::Dados::sintetizarQuadro(std::int64_t centroEntrada, int des
     temSaidaAnterior = true;
 }
 
+void EsticadorAudio::Dados::produzir(int quadrosEntrada, int quadros, float* const* destino)
+{
+    // Os quadros de entrada deste bloco já estão no fim do buffer.
+    const std::int64_t inicioBloco = fimEntrada - quadrosEntrada;
+    const std::size_t precisa = static_cast<std::size_t>(quadros) + n + hs;
+    if (acumulado[0].size() < precisa)
+        for (int c = 0; c < canais; ++c)
+            acumulado[c].resize(precisa, 0.0f);
+
+    // O instante t da saída deste bloco corresponde, em linha reta, ao ponto
+    // inicioBloco + (t - inicioSaida) * razão da entrada; o quadro de síntese
+    // centrado em c analisa a entrada de t = c - n/2, n/2 + antecipação atrás,
+    // a menos do desvio das regiões de ataque e das rampas em volta delas.
+    // A reta segue a razão prevista quando o bloco a tem, a menos do arredondamento:
+    // um bloco curto do produtor (2 quadros de saída, 3 de entrada) daria outra razão,
+    // e a região de um ataque achado agora, agendada centenas de milissegundos à
+    // frente por essa reta, cairia longe do lugar.
+    double razao = double(quadrosEntrada) / quadros;
+    if (razaoPrevista > 0.0) {
+        const double prevista = razaoPrevista / alfa;
+        if (std::abs(quadrosEntrada - quadros * prevista) <= 2.0 + prevista)
+            razao = prevista;
+    }
+    if (razao > 0.0)
+        aceitarAtaques(razao, inicioBloco);
+    const std::int64_t limite = inicioSaida + quadros;
+    // A análise nunca lê além da entrada recebida nem antes da guardada.
+    const double menor = double(inicioEntrada + n / 2 + hs);
+    const double maior = double(fimEntrada - n / 2);
+    while (proximoCentro - n / 2 < limite) {
+        bool identidade = false;
+        double referencia = -1;
+        const double tau = posicaoAnalise(double(proximoCentro), razao, inicioBloco, &identidade, &referencia);
+        const std::int64_t centro = std::llround(std::clamp(tau, menor, maior));
+        const int desloc = static_cast<int>(proximoCentro - n / 2 - inicioSaida);
+        const std::int64_t quadroReferencia = referencia < 0 ? -1 : std::llround(std::clamp(referencia, menor, maior));
+        sintetizarQuadro(centro, desloc, identidade, quadroReferencia);
+        proximoCentro += hs;
+    }
+
+    const std::size_t total = acumulado[0].size();
+    for (int c = 0; c < canais; ++c) {
+        float* a = acumulado[c].data();
+        std::memcpy(destino[c], a, sizeof(float) * quadros);
+        std::memmove(a, a + quadros, sizeof(float) * (total - quadros));
+        std::fill(a + (total - quadros), a + total, 0.0f);
+    }
+    inicioSaida += quadros;
+}
+
 EsticadorAudio::EsticadorAudio() : d(std::make_unique<Dados>()) {}
 
 EsticadorAudio::~EsticadorAudio() = default;
@@ -763,7 +910,12 @@ bool EsticadorAudio::configurar(int canais, int bloco, int intervalo)
     e.m = bloco * kPreenchimento;
     e.nBins = e.m / 2 + 1;
     e.nEnvelope = (e.m / 2) / kDecimacaoEnvelope + 1;
-    e.manterEntrada = bloco + intervalo + 8;
+    e.antesAtaque = kAntesAtaque * bloco;
+    e.depoisAtaque = kDepoisAtaque * bloco;
+    e.rampa = kRampa * bloco;
+    e.razaoPrevista = d->razaoPrevista;
+    e.detector.configurar(canais, std::max(8, bloco / kSubblocosPorBloco));
+    e.dimensionarAntecipacao();
     e.alfa = d->alfa;
     e.fatorFormantes = d->fatorFormantes;
     e.compensarPitch = d->compensarPitch;
@@ -805,19 +957,20 @@ bool EsticadorAudio::configurar(int canais, int bloco, int intervalo)
     e.picos.reserve(e.nBins);
     e.picosBuffer.assign(e.nBins, 0);
     e.limites.reserve(e.nBins + 1);
-    e.binPico.reserve(e.nBins);
     e.rotacao.reserve(e.nBins);
-    e.tonal.reserve(e.nBins);
     e.ganhoDecimado.assign(e.nEnvelope, 1.0f);
-    e.escalaIndice.assign(e.nBins, 0);
-    e.escalaFracao.assign(e.nBins, 0.0f);
-    e.prepararEscala();
     e.posicaoRelevante.assign(e.nBins, 0.0f);
     e.nivelRelevante.assign(e.nBins, 0.0f);
     for (int c = 0; c < canais; ++c) {
-        e.entrada[c].assign(e.manterEntrada + 8192, 0.0f);
+        // Folga para a maior antecipação: trocar a razão prevista não realoca.
+        e.entrada[c].assign(2 * (bloco + 2 * static_cast<int>(kAntecipacaoMaxima * bloco) + intervalo + 64) + 8192,
+                            0.0f);
         e.acumulado[c].assign(bloco + intervalo + 2048, 0.0f);
+        // Um bloco de 2048 quadros transposto 6 semitons acima, mais o filtro.
+        e.meio[c].assign(3072 + 256, 0.0f);
     }
+    e.achados.reserve(DetectorAtaques::kCapacidadeAchados);
+    e.prepararReamostrador();
     e.reiniciar();
     d = std::move(novo);
     return true;
@@ -832,8 +985,21 @@ void EsticadorAudio::reiniciar()
 void EsticadorAudio::definirTransposicaoSemitons(double semitons)
 {
     d->alfa = std::pow(2.0, semitons / 12.0);
-    if (d->canais > 0)
-        d->prepararEscala();
+    // A latência muda com a transposição: o esticador recomeça limpo.
+    if (d->canais > 0) {
+        d->dimensionarAntecipacao();
+        d->prepararReamostrador();
+        d->reiniciar();
+    }
+}
+
+void EsticadorAudio::definirRazaoPrevista(double razao)
+{
+    d->razaoPrevista = std::isfinite(razao) && razao > 0.0 ? razao : 0.0;
+    if (d->canais > 0) {
+        d->dimensionarAntecipacao();
+        d->reiniciar();
+    }
 }
 
 void EsticadorAudio::definirFatorFormantes(double fator, bool compensarPitch)
@@ -855,6 +1021,7 @@ void EsticadorAudio::processar(const float* const* entrada, int quadrosEntrada, 
         return;
 
     // Entrada nova no fim do buffer; cresce só diante de um bloco maior.
+    e.maiorBlocoEntrada = std::max(e.maiorBlocoEntrada, quadrosEntrada);
     const std::int64_t usados = e.fimEntrada - e.inicioEntrada;
     if (usados + quadrosEntrada > static_cast<std::int64_t>(e.entrada[0].size())) {
         for (int c = 0; c < e.canais; ++c)
@@ -863,43 +1030,51 @@ void EsticadorAudio::processar(const float* const* entrada, int quadrosEntrada, 
     for (int c = 0; c < e.canais; ++c)
         if (quadrosEntrada > 0)
             std::memcpy(e.entrada[c].data() + usados, entrada[c], sizeof(float) * quadrosEntrada);
-    const std::int64_t inicioBloco = e.fimEntrada;
+    if (quadrosEntrada > 0) {
+        const float* novos[2] = {e.entrada[0].data() + usados, e.canais > 1 ? e.entrada[1].data() + usados : nullptr};
+        e.detector.analisar(novos, quadrosEntrada, e.fimEntrada, e.achados);
+        for (const std::int64_t ataque : e.achados)
+            if (!e.pendentes.cheia())
+                e.pendentes.empurrar(ataque);
+    }
     e.fimEntrada += quadrosEntrada;
 
-    if (quadrosSaida > 0) {
-        const std::size_t precisa = static_cast<std::size_t>(quadrosSaida) + e.n + e.hs;
-        if (e.acumulado[0].size() < precisa)
+    if (!e.reamostrar()) {
+        if (quadrosSaida > 0)
+            e.produzir(quadrosEntrada, quadrosSaida, saida);
+    } else if (quadrosSaida > 0) {
+        // O vocoder anda alfa quadros por quadro de saída.
+        const std::int64_t alvo = std::llround(double(e.saidas + quadrosSaida) * e.alfa);
+        const int quadros = static_cast<int>(std::max<std::int64_t>(0, alvo - e.inicioSaida));
+        const std::int64_t ocupados = e.inicioSaida - e.inicioMeio;
+        if (static_cast<std::size_t>(ocupados + quadros) > e.meio[0].size())
             for (int c = 0; c < e.canais; ++c)
-                e.acumulado[c].resize(precisa, 0.0f);
-
-        // O instante t da saída deste bloco corresponde, em linha reta, ao
-        // ponto inicioBloco + (t - inicioSaida) * razão da entrada; o quadro de
-        // síntese centrado em c analisa a entrada de t = c - latênciaSaída,
-        // latênciaEntrada atrás.
-        const double razao = double(quadrosEntrada) / quadrosSaida;
-        const std::int64_t limite = e.inicioSaida + quadrosSaida;
-        while (e.proximoCentro - e.latenciaSaida() < limite) {
-            const double t = double(e.proximoCentro - e.latenciaSaida() - e.inicioSaida);
-            const double tau = double(inicioBloco) + t * razao - e.latenciaEntrada();
-            const std::int64_t centro = std::llround(tau);
-            const int desloc = static_cast<int>(e.proximoCentro - e.n / 2 - e.inicioSaida);
-            e.sintetizarQuadro(centro, desloc);
-            e.proximoCentro += e.hs;
+                e.meio[c].resize(ocupados + quadros, 0.0f);
+        float* destino[2] = {e.meio[0].data() + ocupados, e.canais > 1 ? e.meio[1].data() + ocupados : nullptr};
+        if (quadros > 0)
+            e.produzir(quadrosEntrada, quadros, destino);
+        const float* fonte[2] = {e.meio[0].data(), e.canais > 1 ? e.meio[1].data() : nullptr};
+        e.reamostrador.gerar(fonte, e.canais, double(e.saidas) * e.alfa - e.atrasoLeitura - double(e.inicioMeio),
+                             quadrosSaida, saida);
+        e.saidas += quadrosSaida;
+        // Guarda só o que a próxima leitura ainda alcança à esquerda.
+        const std::int64_t novoInicio =
+            static_cast<std::int64_t>(std::floor(double(e.saidas) * e.alfa - e.atrasoLeitura))
+            - e.reamostrador.alcanceEsquerda() - 1;
+        const std::int64_t descartar = std::clamp<std::int64_t>(novoInicio - e.inicioMeio, 0, e.inicioSaida - e.inicioMeio);
+        if (descartar > 0) {
+            const std::int64_t resto = e.inicioSaida - e.inicioMeio - descartar;
+            for (int c = 0; c < e.canais; ++c)
+                std::memmove(e.meio[c].data(), e.meio[c].data() + descartar, sizeof(float) * resto);
+            e.inicioMeio += descartar;
         }
-
-        const std::size_t total = e.acumulado[0].size();
-        for (int c = 0; c < e.canais; ++c) {
-            float* a = e.acumulado[c].data();
-            std::memcpy(saida[c], a, sizeof(float) * quadrosSaida);
-            std::memmove(a, a + quadrosSaida, sizeof(float) * (total - quadrosSaida));
-            std::fill(a + (total - quadrosSaida), a + total, 0.0f);
-        }
-        e.inicioSaida += quadrosSaida;
     }
 
-    // Descarta a entrada que nenhum quadro futuro alcança.
+    // Descarta a entrada que nenhum quadro futuro alcança, quando o buffer enche: a
+    // cópia do que fica acontece uma vez a cada vários blocos, não a cada um.
     const std::int64_t novoInicio = e.fimEntrada - e.manterEntrada;
-    if (novoInicio > e.inicioEntrada) {
+    if (novoInicio > e.inicioEntrada
+        && e.fimEntrada - e.inicioEntrada + e.maiorBlocoEntrada > static_cast<std::int64_t>(e.entrada[0].size())) {
         const std::int64_t descartar = novoInicio - e.inicioEntrada;
         for (int c = 0; c < e.canais; ++c) {
             float* b = e.entrada[c].data();

@@ -4,6 +4,8 @@
 
 // Esticamento de tempo e transposição de áudio planar por vocoder de fase (STFT
 // com janela Hann, FFT real com preenchimento 2x, travamento de fase nos picos).
+// Ataques achados na entrada tocam no tempo original e com a fase da análise, no
+// lugar exato da reta; a transposição é uma reamostragem depois do esticamento.
 // Thread: quem o cria o usa (o produtor de leitura antecipada); instâncias
 // diferentes podem rodar em threads diferentes. configurar() aloca e pede os
 // planos de FFT; reiniciar() e processar() não alocam, salvo quando chega um
@@ -21,8 +23,12 @@ public:
     // Esvazia o histórico de entrada e de saída, mantendo os ajustes.
     void reiniciar();
 
-    // Fator de frequência 2^(semitons/12); vale a partir do próximo quadro.
+    // Fator de frequência 2^(semitons/12). Muda a latência: recomeça como reiniciar().
     void definirTransposicaoSemitons(double semitons);
+    // Razão entrada/saída que os blocos vão ter (0: desconhecida). Dimensiona a
+    // leitura antecipada dos ataques, e com ela a latência de entrada; recomeça como
+    // reiniciar(). Blocos em outra razão funcionam, com menos ataques tratados.
+    void definirRazaoPrevista(double razao);
     // fator: deslocamento dos formantes (1 = nenhum). Com compensarPitch os
     // formantes ficam onde estavam apesar da transposição; sem, andam com ela.
     void definirFatorFormantes(double fator, bool compensarPitch);
@@ -36,7 +42,7 @@ public:
                    int quadrosSaida);
 
     // Atraso, em quadros de entrada, entre o último quadro recebido e o centro do
-    // quadro de análise que ele alimenta.
+    // quadro de análise que ele alimenta (a reta, fora dos ataques).
     int latenciaEntrada() const;
     // Atraso, em quadros de saída, entre o ponto de saída que corresponde ao
     // centro de análise e o quadro que sai.

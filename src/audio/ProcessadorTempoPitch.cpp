@@ -11,13 +11,14 @@ constexpr int kFatiaPreparo = 2048;
 
 // Bloco de 0,12 s e intervalo de 0,03 s, calculados em precisão simples e truncados.
 std::unique_ptr<EsticadorAudio> novoEsticador(std::int32_t taxa, std::int32_t semitons,
-                                              bool formantes)
+                                              bool formantes, double razao)
 {
     auto e = std::make_unique<EsticadorAudio>();
     const float t = static_cast<float>(taxa);
     const int bloco = static_cast<int>(t * 0.12f);
     const int intervalo = static_cast<int>(t * 0.03f);
     e->configurar(2, bloco, intervalo);
+    e->definirRazaoPrevista(razao);
     e->definirTransposicaoSemitons(semitons);
     e->definirFatorFormantes(1.0, formantes);
     e->definirBaseFormantes(0.0);
@@ -39,7 +40,7 @@ void EstadoTempoPitch::prepararTrocaFormantes()
 {
     if (proximo || formantesPedido == formantesAtual)
         return;
-    proximo = novoEsticador(taxa, semitons, formantesPedido);
+    proximo = novoEsticador(taxa, semitons, formantesPedido, razao);
     formantesAlvo = formantesPedido;
     quadrosTransicao = std::max(1, taxa * 40 / 1000);
     posicaoTransicao = 0;
@@ -86,7 +87,7 @@ ProcessadorTempoPitch::ProcessadorTempoPitch(int taxaAmostragem)
 {
     EstadoTempoPitch& e = *m_estado;
     e.taxa = taxaAmostragem;
-    e.atual = novoEsticador(e.taxa, 0, false);
+    e.atual = novoEsticador(e.taxa, 0, false, 1.0);
     for (int c = 0; c < 2; ++c) {
         e.entrada[c].assign(kQuadrosIniciais, 0.0f);
         e.saida[c].assign(kQuadrosIniciais, 0.0f);
@@ -109,6 +110,7 @@ void ProcessadorTempoPitch::configurar(int semitons, bool preservarFormantes, do
     // no preparo; vale então o tempo original.
     e.razao = std::isfinite(razaoTempo) && razaoTempo > 0.0 ? razaoTempo : 1.0;
     e.atual->reiniciar();
+    e.atual->definirRazaoPrevista(e.razao);
     e.atual->definirTransposicaoSemitons(semitons);
     e.atual->definirFatorFormantes(1.0, preservarFormantes);
     e.atual->definirBaseFormantes(0.0);

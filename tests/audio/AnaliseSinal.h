@@ -122,19 +122,69 @@ inline double relacaoSenoideResto(const float* x, int n, double fs, double f)
 
 // Relação sinal/erro (dB) contra o tom ideal: soma de parciais de frequências
 // e amplitudes dadas, com a fase de cada parcial ajustada por trecho (a fase
-// absoluta de um vocoder é livre). Erros de nível e de frequência contam.
+// absoluta de um vocoder é livre). Erros de nível e de frequência contam. As fases
+// saem de um só ajuste de todas as parciais juntas: num trecho que não tem um
+// número inteiro de ciclos de cada uma, ajustar uma por vez deixaria o vazamento
+// das vizinhas no ajuste (um piso de ~40 dB que não é do sinal medido).
 inline double relacaoSinalErro(const float* x, int n, double fs, const std::vector<double>& freqs,
                                const std::vector<double>& amps, int trecho)
 {
+    const int p = static_cast<int>(freqs.size());
+    const int k = 2 * p;
     double eIdeal = 0, eErro = 0;
-    std::vector<double> ideal(trecho);
+    std::vector<double> ideal(trecho), base(static_cast<std::size_t>(k) * trecho);
+    std::vector<double> a(static_cast<std::size_t>(k) * k), b(k);
     for (int ini = 0; ini + trecho <= n; ini += trecho) {
-        std::fill(ideal.begin(), ideal.end(), 0.0);
-        for (std::size_t p = 0; p < freqs.size(); ++p) {
-            const Ajuste a = ajustarSenoide(x + ini, trecho, fs, freqs[p]);
-            const double w = kDoisPi * freqs[p] / fs;
+        for (int j = 0; j < p; ++j) {
+            const double w = kDoisPi * freqs[j] / fs;
+            for (int i = 0; i < trecho; ++i) {
+                base[(2 * j) * trecho + i] = std::cos(w * i);
+                base[(2 * j + 1) * trecho + i] = std::sin(w * i);
+            }
+        }
+        // Equações normais do ajuste conjunto, resolvidas por eliminação com pivô.
+        for (int r = 0; r < k; ++r) {
+            const double* br = base.data() + static_cast<std::size_t>(r) * trecho;
+            double soma = 0;
             for (int i = 0; i < trecho; ++i)
-                ideal[i] += amps[p] * std::cos(w * i + a.fase);
+                soma += x[ini + i] * br[i];
+            b[r] = soma;
+            for (int c = r; c < k; ++c) {
+                const double* bc = base.data() + static_cast<std::size_t>(c) * trecho;
+                double v = 0;
+                for (int i = 0; i < trecho; ++i)
+                    v += br[i] * bc[i];
+                a[r * k + c] = a[c * k + r] = v;
+            }
+        }
+        for (int c = 0; c < k; ++c) {
+            int piv = c;
+            for (int r = c + 1; r < k; ++r)
+                if (std::abs(a[r * k + c]) > std::abs(a[piv * k + c]))
+                    piv = r;
+            for (int j = 0; j < k; ++j)
+                std::swap(a[c * k + j], a[piv * k + j]);
+            std::swap(b[c], b[piv]);
+            for (int r = c + 1; r < k; ++r) {
+                const double f = a[r * k + c] / a[c * k + c];
+                for (int j = c; j < k; ++j)
+                    a[r * k + j] -= f * a[c * k + j];
+                b[r] -= f * b[c];
+            }
+        }
+        for (int r = k - 1; r >= 0; --r) {
+            double v = b[r];
+            for (int j = r + 1; j < k; ++j)
+                v -= a[r * k + j] * b[j];
+            b[r] = v / a[r * k + r];
+        }
+        std::fill(ideal.begin(), ideal.end(), 0.0);
+        for (int j = 0; j < p; ++j) {
+            // c cos + s sin = A cos(wt + fase), fase = atan2(-s, c).
+            const double fase = std::atan2(-b[2 * j + 1], b[2 * j]);
+            const double w = kDoisPi * freqs[j] / fs;
+            for (int i = 0; i < trecho; ++i)
+                ideal[i] += amps[j] * std::cos(w * i + fase);
         }
         for (int i = 0; i < trecho; ++i) {
             eIdeal += ideal[i] * ideal[i];

@@ -112,7 +112,10 @@ private slots:
         e.processar(in, 1, out, 1);
         QCOMPARE(l, 7.0f);
         QVERIFY(e.configurar(2, kBloco, kIntervalo));
-        QCOMPARE(e.latenciaEntrada() + e.latenciaSaida(), kBloco);
+        // Sem transposição a saída atrasa meio bloco; a entrada, meio bloco mais a
+        // leitura antecipada em que os ataques são achados.
+        QCOMPARE(e.latenciaSaida(), kBloco / 2);
+        QVERIFY(e.latenciaEntrada() > kBloco / 2);
     }
 
     void senoideTransposta_data()

@@ -1,6 +1,6 @@
 // Processador de tempo e pitch: quadros exatos por bloco, alinhamento pela
-// latência ao longo de 30 s, blocos sem emenda audível, e a troca de formantes
-// com o esticador preparado e o cruzamento de 40 ms.
+// latência ao longo de 30 s, ataques inteiros e no lugar, blocos sem emenda
+// audível, e a troca de formantes com o esticador preparado e o cruzamento de 40 ms.
 #include "audio/AnaliseSinal.h"
 #include "audio/ProcessadorTempoPitch.h"
 
@@ -122,10 +122,16 @@ private slots:
         const int entrada = p.estado().atual->latenciaEntrada();
         const int saida = p.estado().atual->latenciaSaida();
         QCOMPARE(p.latencia(), entrada + saida);
+        // As latências do esticador dependem do ajuste (a transposição e a razão
+        // prevista); a razão entra na conta só pelo termo de entrada.
+        auto esperado = [&p](double razao) {
+            return p.estado().atual->latenciaSaida()
+                + static_cast<int>(std::lround(p.estado().atual->latenciaEntrada() / razao));
+        };
         p.configurar(0, false, 2.0);
-        QCOMPARE(p.latencia(), saida + static_cast<int>(std::lround(entrada / 2.0)));
+        QCOMPARE(p.latencia(), esperado(2.0));
         p.configurar(3, true, 0.3);
-        QCOMPARE(p.latencia(), saida + static_cast<int>(std::lround(entrada / 0.3)));
+        QCOMPARE(p.latencia(), esperado(0.3));
         // Razão inválida não divide por zero: vale o tempo original.
         for (double invalida : {0.0, -1.0, std::nan("")}) {
             p.configurar(0, false, invalida);
@@ -209,6 +215,95 @@ private slots:
         }
         QVERIFY(medidos >= 25);
         QVERIFY2(pior < 0.010 * kTaxa, qPrintable(QString("pior desvio %1 quadros").arg(pior)));
+    }
+
+    // Um trem de rajadas curtas (3 kHz, 5 ms, decaindo, como uma caixa) a cada 0,5 s,
+    // entregue como o produtor entrega (blocos de até 2048 quadros de saída e a
+    // latência jogada fora; blocos curtos e irregulares enquanto a decodificação
+    // cresce): cada rajada sai uma vez só, inteira (95 % da energia a ±5 ms do pico)
+    // e no lugar (pico a até 1 ms de x / r), com ou sem transposição.
+    void ataquesInteirosNoLugar_data()
+    {
+        QTest::addColumn<double>("razao");
+        QTest::addColumn<int>("semitons");
+        QTest::addColumn<bool>("irregular");
+        QTest::newRow("0.5") << 0.5 << 0 << false;
+        QTest::newRow("0.5 +3") << 0.5 << 3 << false;
+        QTest::newRow("0.8 -3") << 0.8 << -3 << false;
+        QTest::newRow("1.25 +3") << 1.25 << 3 << false;
+        QTest::newRow("2") << 2.0 << 0 << false;
+        QTest::newRow("2 -3") << 2.0 << -3 << false;
+        QTest::newRow("0.8 +2, blocos irregulares") << 0.8 << 2 << true;
+        QTest::newRow("1.25, blocos irregulares") << 1.25 << 0 << true;
+    }
+
+    void ataquesInteirosNoLugar()
+    {
+        QFETCH(double, razao);
+        QFETCH(int, semitons);
+        QFETCH(bool, irregular);
+        // Metade dos blocos irregulares é bem curta: um ataque achado num deles não
+        // pode ser agendado pela razão arredondada desse bloco.
+        std::mt19937 sorteio(17);
+        std::uniform_int_distribution<long> curto(1, 24), longo(1, 2048);
+        ProcessadorTempoPitch p(kTaxa);
+        p.configurar(semitons, false, razao);
+        const long espaco = kTaxa / 2;
+        const long duracao = kTaxa * 5 / 1000;
+        const long quadrosEntrada = 12 * espaco;
+        const auto in = intercalado(quadrosEntrada, [&](long i) {
+            const long fase = i % espaco - espaco / 2;
+            if (fase < 0 || fase >= duracao)
+                return 0.0f;
+            const double t = double(fase) / kTaxa;
+            return static_cast<float>(0.8 * std::exp(-t / 0.001) * std::sin(analise::kDoisPi * 3000.0 * t));
+        });
+        const long quadrosSaida = static_cast<long>(quadrosEntrada / razao);
+        std::vector<float> out(2 * quadrosSaida), bloco, descarte(2 * 2048);
+        long descartar = p.latencia(), processados = 0, lidos = 0, escritos = 0;
+        while (escritos < quadrosSaida) {
+            const long pedido = !irregular ? 2048 : (sorteio() % 2 ? curto(sorteio) : longo(sorteio));
+            const long n = descartar > 0 ? std::min<long>(descartar, pedido) : std::min<long>(pedido, quadrosSaida - escritos);
+            const long k = std::lround((processados + n) * razao) - std::lround(processados * razao);
+            bloco.assign(2 * k, 0.0f);
+            const long copiar = std::clamp<long>(quadrosEntrada - lidos, 0, k);
+            std::copy(in.begin() + 2 * lidos, in.begin() + 2 * (lidos + copiar), bloco.begin());
+            p.processar(bloco.data(), static_cast<int>(k), descartar > 0 ? descarte.data() : out.data() + 2 * escritos,
+                        static_cast<int>(n));
+            processados += n;
+            lidos += k;
+            if (descartar > 0)
+                descartar -= n;
+            else
+                escritos += n;
+        }
+        const auto x = canal(out, 0);
+        const long meia = static_cast<long>(espaco / razao / 2);
+        const long cincoMs = kTaxa * 5 / 1000;
+        int medidos = 0;
+        for (long inicio = espaco / 2; inicio < quadrosEntrada; inicio += espaco) {
+            const double previsto = (inicio + kTaxa / 12000.0) / razao;  // pico: 1/4 de período
+            const long de = static_cast<long>(previsto) - meia, ate = static_cast<long>(previsto) + meia;
+            if (de < 0 || ate > quadrosSaida)
+                continue;
+            long pico = de;
+            double total = 0;
+            for (long i = de; i < ate; ++i) {
+                total += double(x[i]) * x[i];
+                if (std::abs(x[i]) > std::abs(x[pico]))
+                    pico = i;
+            }
+            double perto = 0;
+            for (long i = std::max(de, pico - cincoMs); i <= std::min(ate - 1, pico + cincoMs); ++i)
+                perto += double(x[i]) * x[i];
+            const QString onde = QString("clique em %1").arg(inicio);
+            QVERIFY2(total > 0.01, qPrintable(onde + " sumiu"));
+            QVERIFY2(perto / total >= 0.95, qPrintable(onde + QString(": %1 da energia perto do pico").arg(perto / total)));
+            QVERIFY2(std::abs(pico - previsto) <= kTaxa / 1000,
+                     qPrintable(onde + QString(": pico a %1 quadros do previsto").arg(pico - previsto)));
+            ++medidos;
+        }
+        QVERIFY(medidos >= 10);
     }
 
     // Blocos irregulares não deixam emenda: o maior passo entre amostras de
@@ -492,7 +587,8 @@ private slots:
     void semEntradaEntregaOPendente()
     {
         ProcessadorTempoPitch p(kTaxa);
-        alimentar(p, 20, 1024);
+        // Entrada bastante para encher o histórico.
+        alimentar(p, static_cast<int>(p.estado().historico[0].size() / 1024) + 2, 1024);
         std::vector<float> out(2 * 1024, std::nanf(""));
         float nada = 0.0f;
         p.processar(&nada, 0, out.data(), 1024);

@@ -1,14 +1,20 @@
-// O motor inteiro no servidor JACK dummy (rode com scripts/com-jack.sh): 8, 16, 24 e
-// 32 stems estéreo de 3 minutos a 48 kHz, andamento 0,9 com +2 semitons e
-// formantes (o caso comum mais pesado), cada configuração por 60 s com o cache
-// frio. Mede a parte de um núcleo que a thread dos produtores ocupa, a da thread
+// O motor inteiro no servidor JACK dummy (rode com scripts/com-jack.sh).
+//
+// Alinhamento: stems cujo som é o próprio clique do metrônomo em cada tempo, WAV e
+// MP3, lidos direto e transpostos (+2 semitons, formantes), na razão 1 e na razão do
+// benchmark; as portas são gravadas e o começo de cada batida (meio nível do
+// envelope de 1 ms) comparado com o do clique: desvio médio e pior, em ms.
+//
+// Carga: 8, 16, 24 e 32 stems estéreo de 3 minutos a 48 kHz, andamento 0,9 com +2
+// semitons e formantes (o caso comum mais pesado), cada configuração por 60 s com o
+// cache frio. Mede a parte de um núcleo que a thread dos produtores ocupa, a da thread
 // de reprodução (turno de mixagem, leitores e posição), os subfluxos do stream
 // (também enquanto o cache ainda decodifica), o menor enchimento do anel na partida e
 // em regime (em quadros: perto de zero é falta de áudio do motor; cheio com
 // subfluxos é atraso do próprio servidor dummy sem tempo real) e o tempo do início
 // até o primeiro bloco audível.
 //
-//   bench_motor_jack [--segundos N] [--stems 8,16,24,32] [--razao 0.9] [--semitons 2]
+//   bench_motor_jack [--segundos N] [--stems 8,16,24,32] [--razao 0.9] [--semitons 2] [--sem-alinhamento]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +30,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -32,6 +39,9 @@
 #include "audio/ArquivoAudioCache.h"
 #include "audio/BusMasterAudio.h"
 #include "audio/CacheAudio.h"
+#include "audio/GeradorClique.h"
+#include "audio/GravadorJack.h"
+#include "audio/WavTeste.h"
 #include "audio/PcmTeste.h"
 #include "audio/ParametrosAudio.h"
 #include "audio/SaidaAsio.h"
@@ -224,14 +234,173 @@ Resultado medir(CacheAudio& cache, const QStringList& caminhos, int stems, int s
     return r;
 }
 
+// --- alinhamento ----------------------------------------------------------------
+
+constexpr double segundosTempo = 0.5; // 120 BPM
+constexpr int segundosAlinhamento = 20;
+constexpr int canalClique = 4;
+
+struct StemAlinhamento
+{
+    const char* nome;
+    bool mp3;
+    int semitons;
+};
+
+const StemAlinhamento stemsAlinhamento[] = {
+    {"WAV direto", false, 0}, {"MP3 direto", true, 0}, {"WAV +2 st", false, 2}, {"MP3 +2 st", true, 2}};
+
+// O WAV com o clique normal do metrônomo no começo de cada tempo, e o MP3 feito dele.
+bool gerarStemsAlinhamento(const QDir& pasta, QString& wav, QString& mp3)
+{
+    GeradorClique gerador(formatoMotor(taxa));
+    const std::vector<float> clique = gerador.cliqueNormal();
+    const qint64 quadrosTempo = qint64(segundosTempo * taxa);
+    wav = pasta.filePath(QStringLiteral("alinhamento.wav"));
+    mp3 = pasta.filePath(QStringLiteral("alinhamento.mp3"));
+    if (!wav_teste::escreverWavEstereo16(wav, taxa, qint64(segundosAlinhamento) * taxa, [&](qint64 i, int) {
+            const qint64 noTempo = i % quadrosTempo;
+            return noTempo < qint64(clique.size()) ? 0.5 * clique[noTempo] : 0.0;
+        }))
+        return false;
+    const QString lame = QStandardPaths::findExecutable(QStringLiteral("lame"));
+    if (lame.isEmpty()) {
+        std::fprintf(stderr, "o lame é necessário: bash scripts/dependencias.sh\n");
+        return false;
+    }
+    return rodar(lame, {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("256"), wav, mp3});
+}
+
+// Começos das batidas de um canal: onde o envelope RMS de 1 ms passa de meio nível
+// do pico da batida, procurado em volta de cada quadro de referência.
+std::vector<double> comecos(const std::vector<float>& x, const std::vector<qint64>& referencias)
+{
+    const int janela = taxa / 1000;
+    std::vector<double> resultado;
+    for (const qint64 r : referencias) {
+        const qint64 de = std::max<qint64>(janela, r - taxa / 20);
+        const qint64 ate = std::min<qint64>(qint64(x.size()) - janela, r + taxa / 20);
+        std::vector<double> envelope(static_cast<std::size_t>(std::max<qint64>(0, ate - de)));
+        double pico = 0;
+        for (qint64 i = de; i < ate; ++i) {
+            double soma = 0;
+            for (qint64 j = i - janela / 2; j < i + janela / 2; ++j)
+                soma += double(x[j]) * x[j];
+            envelope[i - de] = std::sqrt(soma / janela);
+            pico = std::max(pico, envelope[i - de]);
+        }
+        double comeco = -1;
+        for (qint64 i = de; i < ate && pico > 1e-3; ++i) {
+            if (envelope[i - de] >= 0.5 * pico) {
+                comeco = double(i);
+                break;
+            }
+        }
+        resultado.push_back(comeco);
+    }
+    return resultado;
+}
+
+void medirAlinhamento(CacheAudio& cache, const QString& wav, const QString& mp3, double razaoAlinhamento)
+{
+    cache.limpar();
+    ParametrosAudio p = parametrosJack();
+    p.stereo = {};
+    p.mono = {0, 1, 2, 3, canalClique};
+    const qint64 segundosGravados = qint64(segundosAlinhamento / razaoAlinhamento) + 4;
+    GravadorJack gravador(8, int(segundosGravados * taxa));
+    auto asio = std::make_shared<SaidaAsio>();
+    QString erro;
+    if (!gravador.valido() || !asio->abrir(p, &erro) || !gravador.ligar(nomeClientePortAudio())) {
+        std::fprintf(stderr, "alinhamento: saída ou gravador JACK indisponível %s\n", qPrintable(erro));
+        return;
+    }
+    gravador.iniciar();
+    auto bus = std::make_unique<BusMasterAudio>(0, 0, p, QStringLiteral("none"),
+                                                QStringLiteral("mono:%1").arg(canalClique), nullptr, asio);
+    bus->iniciarPosicao();
+    bus->definirAndamento(120.0 * razaoAlinhamento);
+    bus->definirCompasso(QStringLiteral("4/4"));
+    bus->definirPosicaoInicial(0, 0, 0.0);
+    bus->definirMetronomoAtivo(1);
+    QList<LeitorAudioCache*> leitores;
+    for (int i = 0; i < 4; ++i) {
+        const StemAlinhamento& s = stemsAlinhamento[i];
+        auto* leitor = new LeitorAudioCache(cache.obterArquivo(s.mp3 ? mp3 : wav, formatoMotor(taxa)), bus.get(), i, 0,
+                                            cache.contextoProdutor(), nullptr);
+        QObject::connect(bus.get(), &BusMasterAudio::espacoDisponivel, leitor, [leitor] { leitor->alimentarBus(); });
+        leitor->definirRazaoTempo(razaoAlinhamento);
+        leitor->definirSemitons(s.semitons);
+        leitor->definirPreservarFormantes(true);
+        bus->registrarTrack(i, QStringLiteral("mono:%1").arg(i), new SaidaAudioTrack(0, leitor, bus->formato()));
+        leitores.append(leitor);
+    }
+    for (LeitorAudioCache* leitor : leitores)
+        leitor->iniciarLeitura();
+    bus->iniciarMixagem();
+    QEventLoop laco;
+    QTimer::singleShot(int(segundosAlinhamento / razaoAlinhamento * 1000) + 1500, &laco, &QEventLoop::quit);
+    laco.exec();
+    gravador.parar();
+    qDeleteAll(leitores);
+    bus->parar();
+    bus.reset();
+    asio->fechar();
+
+    // Os cliques gravados: o primeiro quadro acima do limiar depois de 100 ms quietos.
+    const qint64 gravados = gravador.quadrosGravados();
+    std::vector<std::vector<float>> canais(8, std::vector<float>(static_cast<std::size_t>(gravados)));
+    for (int c = 0; c < 8; ++c)
+        for (qint64 q = 0; q < gravados; ++q)
+            canais[c][q] = gravador.amostra(c, q);
+    std::vector<qint64> batidas;
+    qint64 quieto = 0;
+    for (qint64 q = 0; q < gravados; ++q) {
+        if (std::abs(canais[canalClique][q]) < 0.02f) {
+            ++quieto;
+            continue;
+        }
+        if (quieto >= taxa / 10)
+            batidas.push_back(q);
+        quieto = 0;
+    }
+    // Fora a primeira (o começo da música) e as que passam do fim dos stems.
+    const std::size_t batidasDosStems = std::size_t(segundosAlinhamento / segundosTempo) - 1;
+    if (batidas.size() > 1)
+        batidas = std::vector<qint64>(batidas.begin() + 1,
+                                      batidas.begin() + std::min(batidas.size(), batidasDosStems));
+    const std::vector<double> doClique = comecos(canais[canalClique], batidas);
+    std::printf("alinhamento com o clique, razão %.2f, %zu batidas:", razaoAlinhamento, batidas.size());
+    for (int i = 0; i < 4; ++i) {
+        const std::vector<double> doStem = comecos(canais[i], batidas);
+        double soma = 0, pior = 0;
+        int medidas = 0;
+        for (std::size_t b = 0; b < batidas.size(); ++b) {
+            if (doStem[b] < 0 || doClique[b] < 0)
+                continue;
+            const double ms = 1000.0 * (doStem[b] - doClique[b]) / taxa;
+            soma += ms;
+            pior = std::max(pior, std::abs(ms));
+            ++medidas;
+        }
+        std::printf(" | %s: média %+.2f ms, pior %.2f ms%s", stemsAlinhamento[i].nome, medidas ? soma / medidas : 0.0,
+                    pior, medidas == int(batidas.size()) ? "" : " (batidas sem som)");
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    definirNomeClientePortAudio();
     int segundos = 60;
+    bool alinhamento = true;
     QList<int> configuracoes{8, 16, 24, 32};
     const QStringList args = app.arguments();
+    alinhamento = !args.contains(QStringLiteral("--sem-alinhamento"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QStringLiteral("--segundos"))
             segundos = std::max(1, args.at(i + 1).toInt());
@@ -253,6 +422,13 @@ int main(int argc, char** argv)
         return 1;
 
     CacheAudio cache;
+    if (alinhamento) {
+        QString wav, mp3;
+        if (!gerarStemsAlinhamento(QDir(pasta.path()), wav, mp3))
+            return 1;
+        medirAlinhamento(cache, wav, mp3, 1.0);
+        medirAlinhamento(cache, wav, mp3, razao);
+    }
     std::printf("Motor inteiro no JACK dummy: razão %.2f, %+d semitons, formantes, %d s por configuração\n", razao,
                 semitons, segundos);
     std::printf("colunas: parte de um núcleo da thread dos produtores e da de reprodução; subfluxos no total e\n"

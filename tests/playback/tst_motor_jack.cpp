@@ -3,7 +3,8 @@
 // formantes, mixados pelo bus com volumes, pans e rotas, com o clique e uma guia de
 // CUE, saindo pelo stream de verdade; as portas de saída são gravadas por um
 // cliente JACK do próprio teste e analisadas: frequência, nível e canal de cada
-// stem, alinhamento com o clique, o salto no compasso anunciado e nenhum subfluxo.
+// stem, alinhamento com o clique a 1 ms, o salto no compasso anunciado e nenhum
+// subfluxo.
 #include "audio/GravadorJack.h"
 
 #include <QElapsedTimer>
@@ -80,25 +81,30 @@ QList<Stem> stems()
     return lista;
 }
 
-// WAV PCM 16 bits estéreo: o tom do stem ligado na primeira metade de cada tempo,
-// com rampas curtas para não estalar.
+// O tom do stem ligado na primeira metade de cada tempo, com rampas curtas para não
+// estalar: a amostra do quadro i da fonte.
+double amostraStem(const Stem& stem, qint64 i)
+{
+    const double t = double(i) / taxa;
+    const double noTempo = std::fmod(t, segundosTempo);
+    double envelope = 0.0;
+    if (noTempo < segundosLigado) {
+        envelope = 1.0;
+        if (noTempo < rampa)
+            envelope = 0.5 - 0.5 * std::cos(M_PI * noTempo / rampa);
+        else if (noTempo > segundosLigado - rampa)
+            envelope = 0.5 - 0.5 * std::cos(M_PI * (segundosLigado - noTempo) / rampa);
+    }
+    const int compasso = int(t / (4 * segundosTempo));
+    return stem.amplitudeNoCompasso(compasso) * envelope * std::sin(2 * M_PI * stem.frequencia * t);
+}
+
+// WAV PCM 16 bits estéreo com o tom do stem.
 bool escreverWav(const QString& caminho, const Stem& stem)
 {
     const qint64 quadros = qint64(segundosStem * taxa);
-    return wav_teste::escreverWavEstereo16(caminho, taxa, quadros, [&stem](qint64 i, int) {
-        const double t = double(i) / taxa;
-        const double noTempo = std::fmod(t, segundosTempo);
-        double envelope = 0.0;
-        if (noTempo < segundosLigado) {
-            envelope = 1.0;
-            if (noTempo < rampa)
-                envelope = 0.5 - 0.5 * std::cos(M_PI * noTempo / rampa);
-            else if (noTempo > segundosLigado - rampa)
-                envelope = 0.5 - 0.5 * std::cos(M_PI * (segundosLigado - noTempo) / rampa);
-        }
-        const int compasso = int(t / (4 * segundosTempo));
-        return stem.amplitudeNoCompasso(compasso) * envelope * std::sin(2 * M_PI * stem.frequencia * t);
-    });
+    return wav_teste::escreverWavEstereo16(caminho, taxa, quadros,
+                                           [&stem](qint64 i, int) { return amostraStem(stem, i); });
 }
 
 // Pico de frequência por varredura de Goertzel em torno do esperado (±20 %).
@@ -197,6 +203,20 @@ std::vector<qint64> cliques(const std::vector<float>& x, qint64 quadros)
         quieto = 0;
     }
     return inicios;
+}
+
+// Onde a medida de trechos põe o começo de um tempo na própria fonte: a rampa de
+// 5 ms passa de meio nível uns 1,6 ms depois do primeiro quadro do tempo. Um stem no
+// lugar tem o trecho gravado isso depois do clique, processado ou não.
+qint64 atrasoDaMedida(const Stem& stem)
+{
+    const qint64 quadros = 2 * taxa;
+    std::vector<float> fonte(static_cast<std::size_t>(quadros));
+    for (qint64 i = 0; i < quadros; ++i)
+        fonte[i] = float(amostraStem(stem, i));
+    // O tempo do quadro 0 não tem silêncio antes: o primeiro trecho achado é o do segundo tempo.
+    const std::vector<Trecho> achados = trechos(fonte, quadros, 0.02, segundosLigado);
+    return achados.empty() ? -1 : achados.front().inicio - qint64(segundosTempo * taxa);
 }
 
 qint64 maisProximo(const std::vector<qint64>& lista, qint64 valor)
@@ -446,7 +466,9 @@ void TstMotorJack::motorInteiro()
     // A guia de CUE fala no seu canal no primeiro compasso.
     QVERIFY(rms(canais[canalCue].data() + batidas[0], int(4 * quadrosTempo)) > 0.005);
 
-    const qint64 tolerancia = taxa / 100; // 10 ms
+    // Todo stem, WAV ou MP3, lido direto ou pelo processador, fica a até 1 ms do
+    // clique (descontado o atraso da própria medida), também no salto.
+    const qint64 tolerancia = taxa / 1000;
     // Onde o salto caiu na gravação: o primeiro trecho do stem que codifica o
     // compasso com o nível do compasso de destino.
     const Stem& referencia = lista.at(0);
@@ -469,9 +491,8 @@ void TstMotorJack::motorInteiro()
         const QString nome = QStringLiteral("stem %1").arg(stem.nome);
         // Os tempos antes do salto e os 12 dos compassos 6 a 8.
         QVERIFY2(ligados.size() == temposAntes + 12, qPrintable(nome + QStringLiteral(": %1 trechos").arg(ligados.size())));
-        // O MP3 chega atrasado pelo atraso do codificador; o WAV, processado ou não,
-        // fica alinhado com o clique, que não passa pelo processador.
-        const qint64 toleradoClique = stem.mp3 ? taxa * 60 / 1000 : tolerancia;
+        const qint64 atrasoMedida = atrasoDaMedida(stem);
+        QVERIFY2(atrasoMedida > 0, qPrintable(nome + QStringLiteral(": medida sem trecho na fonte")));
         // Cada trecho: alinhado com o clique, na frequência, sem buraco, no nível.
         QStringList falhas;
         for (std::size_t i = 0; i < ligados.size(); ++i) {
@@ -479,8 +500,8 @@ void TstMotorJack::motorInteiro()
             const QString onde = nome + QStringLiteral(", trecho %1").arg(i);
             QStringList problemas;
             const qint64 clique = maisProximo(batidas, t.inicio);
-            if (std::abs(t.inicio - clique) > toleradoClique)
-                problemas.append(QStringLiteral("%1 quadros do clique").arg(t.inicio - clique));
+            if (std::abs(t.inicio - clique - atrasoMedida) > tolerancia)
+                problemas.append(QStringLiteral("%1 quadros do clique").arg(t.inicio - clique - atrasoMedida));
             const int medida = int(0.1 * taxa);
             const qint64 meio = t.inicio + qint64(segundosLigado / razao * taxa / 2) - medida / 2;
             const double f = frequenciaDominante(x.data() + meio, medida, stem.frequenciaOuvida());
@@ -514,9 +535,11 @@ void TstMotorJack::motorInteiro()
         QVERIFY2(falhas.size() <= estragados, qPrintable(falhas.join(QStringLiteral(" | "))));
         // O salto cai num tempo: o primeiro trecho depois dele vem um tempo após o último de antes.
         const qint64 passo = ligados[temposAntes].inicio - ligados[temposAntes - 1].inicio;
-        QVERIFY2(std::abs(passo - quadrosTempo) <= toleradoClique + (estragados > 0 ? 256 : 0),
+        QVERIFY2(std::abs(passo - quadrosTempo) <= tolerancia + (estragados > 0 ? 256 : 0),
                  qPrintable(nome + QStringLiteral(": passo %1").arg(passo)));
-        QVERIFY(std::abs(ligados[temposAntes].inicio - inicioSalto) <= toleradoClique);
+        // E cai junto com o stem que diz o compasso.
+        QVERIFY2(std::abs(ligados[temposAntes].inicio - inicioSalto) <= tolerancia,
+                 qPrintable(nome + QStringLiteral(": salto a %1 quadros do stem a").arg(ligados[temposAntes].inicio - inicioSalto)));
         // Canal do mesmo par que o pan silencia: nada.
         if (stem.canalMudo >= 0) {
             float pico = 0;

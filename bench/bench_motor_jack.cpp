@@ -311,7 +311,7 @@ void medirAlinhamento(CacheAudio& cache, const QString& wav, const QString& mp3,
     GravadorJack gravador(8, int(segundosGravados * taxa));
     auto asio = std::make_shared<SaidaAsio>();
     QString erro;
-    if (!gravador.valido() || !asio->abrir(p, &erro) || !gravador.ligar(nomeClientePortAudio())) {
+    if (!gravador.valido() || !asio->abrir(p, &erro) || !gravador.ligar(nomeClienteSaida())) {
         std::fprintf(stderr, "alinhamento: saída ou gravador JACK indisponível %s\n", qPrintable(erro));
         return;
     }
@@ -395,7 +395,7 @@ void medirAlinhamento(CacheAudio& cache, const QString& wav, const QString& mp3,
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    definirNomeClientePortAudio();
+    definirNomeClienteSaida();
     int segundos = 60;
     bool alinhamento = true;
     QList<int> configuracoes{8, 16, 24, 32};

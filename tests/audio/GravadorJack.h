@@ -41,10 +41,10 @@ private:
     std::atomic<std::int64_t> m_gravados{0};
 };
 
-// Nome único do cliente JACK do PortAudio neste processo (definido antes do primeiro
-// Pa_Initialize), para achar as portas da nossa saída entre as de outros testes.
-QString nomeClientePortAudio();
-void definirNomeClientePortAudio();
+// Nome único do cliente JACK da nossa saída neste processo (definido antes do primeiro
+// Pa_Initialize), para achar as portas dela entre as de outros testes.
+QString nomeClienteSaida();
+void definirNomeClienteSaida();
 
 // Se o cliente JACK com esse nome existe no servidor.
 bool clienteJackExiste(const QString& nome);

@@ -112,8 +112,8 @@ Execucao executar(QObject* contexto)
         e.falha = QStringLiteral("saída não abriu: ") + erro;
         return e;
     }
-    if (!e.gravador->valido() || !e.gravador->ligar(nomeClientePortAudio())) {
-        e.falha = QStringLiteral("gravador JACK não abriu ou não ligou às portas de ") + nomeClientePortAudio();
+    if (!e.gravador->valido() || !e.gravador->ligar(nomeClienteSaida())) {
+        e.falha = QStringLiteral("gravador JACK não abriu ou não ligou às portas de ") + nomeClienteSaida();
         naThread(contexto, [&] { asio->fechar(); });
         return e;
     }
@@ -300,7 +300,7 @@ void TesteBusMasterJack::mixagemGravadaDasPortas()
     });
 
     // Nome conhecido do cliente do nosso stream: as portas a gravar são as dele.
-    definirNomeClientePortAudio();
+    definirNomeClienteSaida();
 
     // Uma amostra errada é defeito. Quadros que não chegaram à gravação (o servidor de
     // teste perdeu ciclos numa máquina sobrecarregada) só fazem repetir a execução.

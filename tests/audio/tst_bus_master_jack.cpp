@@ -55,7 +55,8 @@ struct Alimentador
 
     void alimentar()
     {
-        const qsizetype limite = bus->formato().bytesForDuration(120000);
+        // O limite que um leitor respeita: o preparo da partida, depois o pendente.
+        const qsizetype limite = bus->limitePendenteTrack();
         constexpr int pedaco = 1024;
         while (posicao < quadrosTrack && bus->bytesNaFila(0) < limite && bus->bytesNaFila(1) < limite) {
             const int n = std::min(pedaco, quadrosTrack - posicao);

@@ -27,6 +27,9 @@ export CORVANDALE_TMP="$tmp"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$LOCALAPPDATA" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen
+# O back end de mídia com que o programa sai (o padrão do Qt 6.4); o Debian também
+# traz o de FFmpeg, que não deve ser escolhido por acaso.
+export QT_MEDIA_BACKEND=gstreamer
 export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
 
 # O JACK guarda no máximo 8 servidores num registro da máquina, e a vaga de um

@@ -9,6 +9,10 @@ PACOTES=(
   # Qt 6.4
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-pdf-dev qt6-svg-dev
   libqt6svg6 qt6-translations-l10n qt6-qpa-plugins libgl-dev
+  # leitura das imagens de standby em webp
+  qt6-image-formats-plugins
+  # fonte com os glifos ▶, − e ∞ do set list e dos canais (sem ela saem caixas)
+  fonts-dejavu-core
   # glifo do botão de maximizar da barra superior (U+1F5D6), que o DejaVu não tem
   fonts-symbola
   # decodificação de áudio do Qt Multimedia (GStreamer)
@@ -19,6 +23,8 @@ PACOTES=(
   librtmidi-dev libfftw3-dev libssl-dev libqrcodegencpp-dev
   # testes: servidor de exibição virtual, geração e medição de áudio
   xvfb xauth espeak-ng sox lame
+  # testes e benchmark do vídeo: o arquivo webm gerado na hora por gst-launch-1.0
+  gstreamer1.0-tools
   # testes: a página da partitura num navegador de verdade, guiado por WebDriver
   chromium chromium-driver
   # testes: o QR Code do link lido de volta como por uma câmera

@@ -1,6 +1,7 @@
 #include "app/GeometriaJanela.h"
 
 #include "app/MainWindow.h"
+#include "panels/explorer/Explorer.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>

@@ -1,51 +1,133 @@
+// Construção da janela principal: a ordem dos passos é a ordem de dependência (a
+// thread de reprodução antes de qualquer chamada a ela, os menus antes da barra de
+// transporte, as tabelas antes do que as observa) e as ligações seguem essa mesma
+// ordem, cada uma com o que faz. Quem acrescentar uma ligação a põe no passo do
+// emissor, na posição em que ele é criado.
 #include "app/MainWindow.h"
 
-#include "app/BarraSuperior.h"
 #include "app/GeometriaJanela.h"
 #include "app/IndicadorRedimensionamento.h"
-#include "app/PedidoAbertura.h"
+#include "audio/CacheAudio.h"
+#include "audio/ChamadaBloqueante.h"
+#include "audio/ConfiguracaoAudio.h"
+#include "audio/DispositivoAsio.h"
+#include "midi/SaidasMidi.h"
+#include "midi/controle/ControleMidi.h"
+#include "panels/explorer/Explorer.h"
+#include "panels/mixer/PainelMixers.h"
 #include "panels/model/IconeAplicativo.h"
-#include "platform/janela/FiltroBordaJanela.h"
+#include "panels/setlist/PainelMusicas.h"
+#include "panels/tracks/EdicaoClipe.h"
+#include "panels/tracks/PainelTracks.h"
+#include "panels/transport/BarraTransporte.h"
+#include "sharing/JanelaPartitura.h"
+#include "sharing/JanelaVideo.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
+#include <QHeaderView>
 #include <QMessageBox>
-#include <QSettings>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTableWidget>
+#include <QThread>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
-namespace {
-
-const QString glifoMaximizar = QStringLiteral("🗖");
-const QString glifoRestaurar = QStringLiteral("❐");
-
-QToolButton* criarBotaoJanela(QWidget* pai, const char* nome, const QString& texto)
-{
-    auto* botao = new QToolButton(pai);
-    botao->setObjectName(QLatin1String(nome));
-    botao->setText(texto);
-    botao->setFixedSize(42, 28);
-    botao->setAutoRaise(false);
-    return botao;
-}
-
-} // namespace
+#include <algorithm>
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
     , informar([](QWidget* pai, const QString& titulo, const QString& texto) {
         QMessageBox::information(pai, titulo, texto, QMessageBox::Ok);
     })
+{
+    montarThreadAudio();
+    cacheAudio = new CacheAudio(this);
+    enumerarDispositivosAsio();
+    montarMoldura();
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralCorvandale"));
+    setCentralWidget(central);
+    auto* layoutCentral = new QVBoxLayout(central);
+    layoutCentral->setContentsMargins(0, 0, 0, 0);
+    layoutCentral->setSpacing(0);
+    montarBarraSuperior();
+    // Os menus criam no meio o controle MIDI e o compartilhamento, que a barra de
+    // transporte e os painéis já encontram prontos.
+    montarMenuConfiguracao();
+    montarMenuAjuda();
+    completarBarraSuperior(layoutCentral);
+    montarBarraTransporte(layoutCentral);
+    montarPaineis(layoutCentral);
+
+    QTableWidget* musicas = tabelaMusicas();
+    QTableWidget* tracks = tabelaTracks();
+    // Os painéis sempre criam as duas; sem elas a janela abre sem Play nem "Arquivo".
+    if (musicas && tracks) {
+        ligarTabelas(musicas, tracks);
+        selecionarInicio(musicas, tracks);
+    }
+
+    // A linha de base do projeto salvo entra aqui, antes da detecção de mudanças, para
+    // que montar a janela não marque o projeto como alterado.
+
+    timerTitulo = new QTimer(this);
+    timerTitulo->setSingleShot(true);
+    timerTitulo->setInterval(150);
+    connect(timerTitulo, &QTimer::timeout, this, &MainWindow::atualizarTitulo);
+    ligarDeteccaoAlteracoes(musicas, tracks);
+
+    atualizarTitulo();
+    restaurarGeometria(this);
+
+    // A verificação de arquivos ausentes entra aqui, por último: filha da janela,
+    // com o grid, o explorer e o botão "btnArquivosAusentes".
+}
+
+MainWindow::~MainWindow()
+{
+    qApp->removeEventFilter(this);
+    pararReproducao(true);
+    fecharAsio();
+    delete janelaVideo;
+    janelaVideo = nullptr;
+    delete janelaPartitura;
+    janelaPartitura = nullptr;
+    delete cacheAudio;
+    cacheAudio = nullptr;
+    // Sem limite: a reprodução já parou, então o laço da thread responde.
+    threadAudio->quit();
+    threadAudio->wait();
+    // A base apaga os filhos depois deste corpo, e eles ainda avisam a própria limpeza
+    // (os modelos das tabelas reiniciam): nada disso pode chegar a esta janela desfeita.
+    for (QObject* filho : findChildren<QObject*>())
+        disconnect(filho, nullptr, this, nullptr);
+}
+
+void MainWindow::montarThreadAudio()
+{
+    threadAudio = new QThread(this);
+    threadAudio->setObjectName(QStringLiteral("reproducaoAudio"));
+    contextoAudio = new QObject;
+    contextoAudio->moveToThread(threadAudio);
+    // O contexto morre na própria thread, quando ela termina.
+    connect(threadAudio, &QThread::finished, contextoAudio, &QObject::deleteLater);
+    threadAudio->start(QThread::HighPriority);
+}
+
+void MainWindow::enumerarDispositivosAsio()
+{
+    // O PortAudio do ASIO só é usado na thread de reprodução.
+    QList<DispositivoAsio> dispositivos;
+    executarBloqueando(contextoAudio, [&dispositivos] { dispositivos = listarDispositivosAsio(nullptr); });
+    ConfiguracaoAudio::instancia()->definirDispositivos(dispositivos, true);
+}
+
+void MainWindow::montarMoldura()
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Corvandale"));
@@ -60,178 +142,259 @@ MainWindow::MainWindow(QWidget* parent)
     QFile folha(QStringLiteral(":/styles/mainWindow.qss"));
     if (folha.open(QIODevice::ReadOnly | QIODevice::Text))
         setStyleSheet(QString::fromUtf8(folha.readAll()));
+}
 
-    auto* central = new QWidget(this);
-    central->setObjectName(QStringLiteral("centralCorvandale"));
-    setCentralWidget(central);
-    auto* layoutCentral = new QVBoxLayout(central);
-    layoutCentral->setContentsMargins(0, 0, 0, 0);
-    layoutCentral->setSpacing(0);
-    montarBarraSuperior(layoutCentral);
+void MainWindow::montarBarraTransporte(QVBoxLayout* layoutCentral)
+{
+    barraTransporte = new BarraTransporte(centralWidget());
+    barraTransporte->setMinimumWidth(0);
+    barraTransporte->setMaximumWidth(16777215);
+    barraTransporte->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    // Área do conteúdo: o divisor com os painéis entra no seu layout.
-    auto* conteudo = new QWidget(central);
+    SaidasMidi* saidasMidi = SaidasMidi::instancia();
+    // BPM da barra para o clock MIDI, e já o BPM mostrado no início.
+    connect(barraTransporte, &BarraTransporte::bpmAlterado, saidasMidi, &SaidasMidi::definirAndamento);
+    saidasMidi->definirAndamento(barraTransporte->bpm());
+    // Avisos das saídas MIDI e do clock na barra de status.
+    connect(saidasMidi, &SaidasMidi::aviso, this,
+            [this](const QString& mensagem) { statusBar()->showMessage(mensagem, 10000); });
+    // Botão ON/OFF do ASIO (e a reativação depois do diálogo de áudio).
+    connect(barraTransporte, &BarraTransporte::ativacaoAsioSolicitada, this, &MainWindow::alternarAsio);
+    // Mensagem MIDI chegando acende o ícone do botão MIDI.
+    connect(controleMidi, &ControleMidi::mensagemRecebida, barraTransporte, &BarraTransporte::sinalizarMensagemMidi);
+    // Play e Stop do controlador viram os da barra: chegam a tudo que um clique chega.
+    connect(controleMidi, &ControleMidi::playSolicitado, barraTransporte, &BarraTransporte::playPressed);
+    connect(controleMidi, &ControleMidi::stopSolicitado, barraTransporte, &BarraTransporte::stopPressed);
+    // Botão MIDI da barra liga e desliga o aprendizado.
+    connect(barraTransporte, &BarraTransporte::modoMidiAlterado, controleMidi, &ControleMidi::definirAprendizado);
+    // Instruções do aprendizado ficam na barra de status até a próxima mensagem.
+    connect(controleMidi, &ControleMidi::mensagemAprendizado, this,
+            [this](const QString& mensagem) { statusBar()->showMessage(mensagem); });
+
+    criarVigiaAsio();
+    // Instalado depois do filtro do aprendizado MIDI, roda antes dele: as teclas do
+    // transporte e a roda sobre os faders valem também no aprendizado.
+    qApp->installEventFilter(this);
+    layoutCentral->addWidget(barraTransporte);
+}
+
+void MainWindow::montarPaineis(QVBoxLayout* layoutCentral)
+{
+    auto* conteudo = new QWidget(centralWidget());
     auto* layoutConteudo = new QHBoxLayout(conteudo);
     layoutConteudo->setObjectName(QStringLiteral("layoutConteudo"));
     layoutConteudo->setContentsMargins(0, 0, 0, 0);
     layoutConteudo->setSpacing(0);
+
+    auto* divisor = new QSplitter(Qt::Horizontal, conteudo);
+    divisor->setObjectName(QStringLiteral("divisorPaineis"));
+    divisor->setHandleWidth(5);
+    divisor->setChildrenCollapsible(false);
+    divisor->setOpaqueResize(true);
+    divisor->setStyleSheet(QStringLiteral("QSplitter#divisorPaineis::handle { background: #252525; }"
+                                          "QSplitter#divisorPaineis::handle:hover { background: #55d6a0; }"));
+    explorer = new Explorer(divisor);
+    painelTracks = new PainelTracks(divisor);
+    painelTracks->setMinimumWidth(120);
+    painelMusicas = new PainelMusicas(divisor);
+    divisor->addWidget(explorer);
+    divisor->addWidget(painelTracks);
+    divisor->addWidget(painelMusicas);
+    divisor->setStretchFactor(0, 0);
+    divisor->setStretchFactor(1, 1);
+    divisor->setStretchFactor(2, 0);
+    divisor->setSizes({330, 690, 380});
+    layoutConteudo->addWidget(divisor);
+
+    PainelMixers* mixer = painelTracks->painelMixers();
+    // Solo do metrônomo: a barra pede ao mixer, e o mixer responde à barra.
+    connect(barraTransporte, &BarraTransporte::soloMetronomoSolicitado, mixer, &PainelMixers::definirSoloMetronomo);
+    connect(mixer, &PainelMixers::soloMetronomoAlterado, barraTransporte, &BarraTransporte::definirSoloMetronomo);
+    // Aqui entram, nesta ordem: o solo do metrônomo para a janela de vídeo e a busca de música.
+    // Botões de vídeo e partitura do set list disparam as próprias ações do menu.
+    connect(painelMusicas, &PainelMusicas::exibirVideoPressed, acaoExibirVideo, &QAction::trigger);
+    connect(painelMusicas, &PainelMusicas::exibirPartituraPressed, acaoExibirPartitura, &QAction::trigger);
+    // Aqui entra a ação "Exibir Partitura" abrindo a janela da partitura.
+    // Botão do explorer mostra ou esconde o painel.
+    connect(barraTransporte, &BarraTransporte::explorerToggleRequested, explorer, &QWidget::setVisible);
+    // Aqui entra a rolagem da partitura pelos botões do set list.
+
     layoutCentral->addWidget(conteudo, 1);
-
-    atualizarTitulo();
-    restaurarGeometria(this);
 }
 
-MainWindow::~MainWindow()
+QTableWidget* MainWindow::tabelaMusicas() const
 {
-    qApp->removeEventFilter(this);
+    return findChild<QTableWidget*>(QStringLiteral("tabelaMusicas"));
 }
 
-void MainWindow::montarBarraSuperior(QVBoxLayout* layoutCentral)
+QTableWidget* MainWindow::tabelaTracks() const
 {
-    barraSuperior = new BarraSuperior(centralWidget());
-    auto* layout = new QHBoxLayout(barraSuperior);
-    layout->setContentsMargins(4, 0, 4, 0);
-    layout->setSpacing(4);
+    return findChild<QTableWidget*>(QStringLiteral("tabelaTracks"));
+}
 
-    btnMenuJanela = new QToolButton(barraSuperior);
-    btnMenuJanela->setObjectName(QStringLiteral("btnMenuJanela"));
-    btnMenuJanela->setIcon(iconeAplicativo());
-    btnMenuJanela->setIconSize(QSize(22, 22));
-    btnMenuJanela->setFixedSize(28, 28);
-    btnMenuJanela->setToolTip(QStringLiteral("Menu da janela"));
-    btnMenuJanela->setAutoRaise(false);
-    menuJanela = new QMenu(btnMenuJanela);
-    QAction* minimizar = menuJanela->addAction(QStringLiteral("Minimizar"));
-    QAction* maximizar = menuJanela->addAction(QStringLiteral("Maximizar"));
-    QAction* restaurar = menuJanela->addAction(QStringLiteral("Restaurar"));
-    menuJanela->addSeparator();
-    QAction* fechar = menuJanela->addAction(QStringLiteral("Fechar"));
-    connect(minimizar, &QAction::triggered, this, &QWidget::showMinimized);
-    connect(fechar, &QAction::triggered, this, &QWidget::close);
-    connect(btnMenuJanela, &QToolButton::clicked, this,
-            [this] { menuJanela->exec(btnMenuJanela->mapToGlobal(btnMenuJanela->rect().bottomLeft())); });
-    connect(maximizar, &QAction::triggered, this, &QWidget::showMaximized);
-    connect(restaurar, &QAction::triggered, this, &QWidget::showNormal);
-    layout->addWidget(btnMenuJanela);
+void MainWindow::ligarTabelas(QTableWidget* musicas, QTableWidget* tracks)
+{
+    for (QTableWidget* tabela : {musicas, tracks})
+        tabela->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tracks->setMouseTracking(true);
+    tracks->viewport()->setMouseTracking(true);
 
-    menuPersonalizado = new QMenuBar(barraSuperior);
-    menuPersonalizado->setObjectName(QStringLiteral("menuPersonalizado"));
-    menuPersonalizado->setNativeMenuBar(false);
-    menuPersonalizado->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    layout->addWidget(menuPersonalizado);
+    // Aqui entram o standby do vídeo (cabeçalhos, colunas removidas, modelo refeito), o
+    // clique duplo numa célula e o silenciamento da coluna de vídeo.
 
-    tituloProjeto = new QLabel(barraSuperior);
-    tituloProjeto->setObjectName(QStringLiteral("tituloProjeto"));
-    tituloProjeto->setTextFormat(Qt::PlainText);
-    tituloProjeto->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    tituloProjeto->setAlignment(Qt::AlignCenter);
-    tituloProjeto->setStyleSheet(QStringLiteral("background: transparent; color: #dddddd; border: none;"));
-    connect(this, &QWidget::windowTitleChanged, tituloProjeto, [this](const QString& titulo) {
-        tituloProjeto->setText(titulo);
-        tituloProjeto->setToolTip(titulo);
+    timerCache = new QTimer(this);
+    timerCache->setSingleShot(true);
+    timerCache->setInterval(2000);
+    // Aqui entra o disparo do timer do cache: manter só a seleção, já decodificando.
+    // Outra música selecionada: o cache é refeito 2000 ms depois da última troca.
+    connect(musicas, &QTableWidget::currentCellChanged, this,
+            [this](int linha, int, int linhaAnterior, int) {
+                if (linha != linhaAnterior)
+                    timerCache->start();
+            });
+    // Clipe mudado na música selecionada também refaz o cache.
+    connect(tracks, &QTableWidget::itemChanged, this, [this, musicas](QTableWidgetItem* item) {
+        if (item && item->row() == musicas->currentRow())
+            timerCache->start();
     });
-    layout->addWidget(tituloProjeto, 1);
+    // Aqui entra a configuração de áudio aplicada chegando à execução.
+    // O cache fica só com a primeira música cerca de 2000 ms depois do início.
+    timerCache->start();
+    // Aqui entram a exportação e a importação de uma música pelo set list.
 
-    btnMinimizar = criarBotaoJanela(barraSuperior, "btnMinimizar", QStringLiteral("—"));
-    btnMaximizar = criarBotaoJanela(barraSuperior, "btnMaximizar", glifoMaximizar);
-    btnFechar = criarBotaoJanela(barraSuperior, "btnFechar", QStringLiteral("×"));
-    connect(btnMinimizar, &QToolButton::clicked, this, &QWidget::showMinimized);
-    connect(btnMaximizar, &QToolButton::clicked, this, &MainWindow::alternarMaximizada);
-    connect(btnFechar, &QToolButton::clicked, this, &QWidget::close);
-    // O glifo só acompanha o estado a cada troca de título.
-    connect(this, &QWidget::windowTitleChanged, btnMaximizar,
-            [this] { btnMaximizar->setText(isMaximized() ? glifoRestaurar : glifoMaximizar); });
-    layout->addWidget(btnMinimizar);
-    layout->addWidget(btnMaximizar);
-    layout->addWidget(btnFechar);
+    timerPassos = new QTimer(this);
+    timerPassos->setTimerType(Qt::PreciseTimer);
+    timerPassos->setInterval(16);
+    // Aqui entram os passos do set list: o timer, o clique na tabela, o modelo refeito e
+    // os pedidos de próxima e anterior do controle MIDI e dos botões do set list.
 
-    layoutCentral->addWidget(barraSuperior);
+    // Linha arrastada no set list: a mesma linha se move no grid.
+    connect(musicas->verticalHeader(), &QHeaderView::sectionMoved, this,
+            [this](int logica, int, int novaVisual) { moverLinhaGrid(logica, novaVisual); });
+
+    timerSalto = new QTimer(this);
+    timerSalto->setSingleShot(true);
+    timerSalto->setInterval(100);
+    // Aqui entram o salto pendente, os passos de compasso e de tempo da barra, o Play
+    // no compasso, o Play e o Stop.
+
+    // As duas tabelas rolam juntas na vertical.
+    connect(musicas->verticalScrollBar(), &QScrollBar::valueChanged, tracks->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(tracks->verticalScrollBar(), &QScrollBar::valueChanged, musicas->verticalScrollBar(),
+            &QScrollBar::setValue);
+    // Música nova, duplicada ou excluída no set list: o grid segue.
+    connect(painelMusicas, &PainelMusicas::musicaAdicionada, this, &MainWindow::inserirLinhaGrid);
+    connect(painelMusicas, &PainelMusicas::musicaDuplicada, this, &MainWindow::duplicarLinhaGrid);
+    connect(painelMusicas, &PainelMusicas::musicaExcluida, this, &MainWindow::removerLinhaGrid);
+    // Passar o mouse sobre um clipe mostra o caminho do arquivo.
+    connect(tracks, &QTableWidget::itemEntered, this, &MainWindow::mostrarCaminhoClipe);
+    // Aqui entram o arquivo e a pasta ativados no explorer.
+
+    montarMenuArquivo();
 }
 
-void MainWindow::alternarMaximizada()
+void MainWindow::selecionarInicio(QTableWidget* musicas, QTableWidget* tracks)
 {
-    if (isMaximized()) {
-        showNormal();
-        btnMaximizar->setText(glifoMaximizar);
-    } else {
-        showMaximized();
-        btnMaximizar->setText(glifoRestaurar);
+    if (musicas->rowCount() > 0) {
+        const int primeira = musicas->verticalHeader()->logicalIndex(0);
+        musicas->setCurrentCell(primeira, 0);
+        musicas->selectRow(primeira);
+    }
+    if (tracks->rowCount() > 0 && tracks->columnCount() > 0)
+        tracks->setCurrentCell(tracks->verticalHeader()->logicalIndex(0),
+                               tracks->horizontalHeader()->logicalIndex(0));
+}
+
+void MainWindow::ligarDeteccaoAlteracoes(QTableWidget* musicas, QTableWidget* tracks)
+{
+    // Qualquer mudança das tabelas, da ordem dos cabeçalhos, dos mapeamentos MIDI ou
+    // do mixer agenda o título (e com ele a marca de não salvo).
+    for (QTableWidget* tabela : {musicas, tracks}) {
+        if (!tabela)
+            continue;
+        const QAbstractItemModel* modelo = tabela->model();
+        connect(modelo, &QAbstractItemModel::dataChanged, this, &MainWindow::agendarAtualizacaoTitulo);
+        connect(modelo, &QAbstractItemModel::headerDataChanged, this, &MainWindow::agendarAtualizacaoTitulo);
+        connect(modelo, &QAbstractItemModel::rowsInserted, this, &MainWindow::agendarAtualizacaoTitulo);
+        connect(modelo, &QAbstractItemModel::rowsRemoved, this, &MainWindow::agendarAtualizacaoTitulo);
+        connect(modelo, &QAbstractItemModel::columnsInserted, this, &MainWindow::agendarAtualizacaoTitulo);
+        connect(modelo, &QAbstractItemModel::columnsRemoved, this, &MainWindow::agendarAtualizacaoTitulo);
+        connect(modelo, &QAbstractItemModel::modelReset, this, &MainWindow::agendarAtualizacaoTitulo);
+    }
+    for (QTableWidget* tabela : {musicas, tracks})
+        if (tabela)
+            for (const QHeaderView* cabecalho : {tabela->horizontalHeader(), tabela->verticalHeader()})
+                connect(cabecalho, &QHeaderView::sectionMoved, this, &MainWindow::agendarAtualizacaoTitulo);
+    if (const auto* controle = findChild<ControleMidi*>())
+        connect(controle, &ControleMidi::atualizada, this, &MainWindow::agendarAtualizacaoTitulo);
+    if (const auto* mixer = findChild<PainelMixers*>()) {
+        connect(mixer, &PainelMixers::volumeTrackAlterado, this, &MainWindow::agendarAtualizacaoTitulo);
+        connect(mixer, &PainelMixers::panTrackAlterado, this, &MainWindow::agendarAtualizacaoTitulo);
+        connect(mixer, &PainelMixers::silenciamentoTrackAlterado, this, &MainWindow::agendarAtualizacaoTitulo);
+        connect(mixer, &PainelMixers::rotaTrackAlterada, this, &MainWindow::agendarAtualizacaoTitulo);
     }
 }
 
-void MainWindow::atualizarTitulo()
+void MainWindow::agendarAtualizacaoTitulo()
 {
-    const QString nome
-        = caminhoProjeto.isEmpty() ? QStringLiteral("Projeto sem nome") : QFileInfo(caminhoProjeto).completeBaseName();
-    // Um projeto sem arquivo sempre leva a marca.
-    const QString marca = caminhoProjeto.isEmpty() ? QStringLiteral(" *") : QString();
-    setWindowTitle(QStringLiteral("%1%2 - Corvandale").arg(nome, marca));
+    // Não reinicia um timer que já corre: a primeira mudança marca a hora.
+    if (timerTitulo && !timerTitulo->isActive())
+        timerTitulo->start();
 }
 
-void MainWindow::definirInformar(Informar novo)
+void MainWindow::inserirLinhaGrid(int linha)
 {
-    informar = std::move(novo);
-}
-
-void MainWindow::abrirProjeto(const QString& caminho)
-{
-    emit aberturaSolicitada(caminho);
-}
-
-bool MainWindow::receberPedidoAbertura(const PedidoAberturaArquivo* pedido)
-{
-    const InterpretacaoPedidoAbertura interpretacao = interpretarPedidoAbertura(pedido);
-    if (interpretacao.resultado == ResultadoPedidoAbertura::NaoTratado)
-        return false;
-    if (interpretacao.resultado == ResultadoPedidoAbertura::Abrir) {
-        // Pelo laço de eventos, com a janela de contexto: some junto com ela.
-        QTimer::singleShot(0, this, [this, caminho = interpretacao.caminho] { abrirProjeto(caminho); });
-    }
-    return true;
-}
-
-bool MainWindow::verificarAlteracoesNaoSalvas()
-{
-    // Sem documento de projeto ainda não há alteração a perder.
-    return true;
-}
-
-void MainWindow::closeEvent(QCloseEvent* evento)
-{
-    if (emPlay) {
-        evento->ignore();
-        informar(this, QStringLiteral("Reprodução em andamento"),
-                 QStringLiteral("Pressione Stop antes de fechar o Corvandale."));
+    QTableWidget* tracks = tabelaTracks();
+    if (!tracks || linha < 0 || linha > tracks->rowCount())
         return;
-    }
-    if (!verificarAlteracoesNaoSalvas()) {
-        evento->ignore();
-        return;
-    }
-    QMainWindow::closeEvent(evento);
-    if (!evento->isAccepted())
-        return;
-    gravarConfiguracoesJanela();
+    QScrollBar* horizontal = tracks->horizontalScrollBar();
+    const int rolagem = horizontal->value();
+    const int colunaAtual = tracks->currentColumn();
+    tracks->insertRow(linha);
+    for (int coluna = 0; coluna < tracks->columnCount(); ++coluna)
+        tracks->setItem(linha, coluna, novoItemCelula());
+    tracks->setCurrentCell(linha, std::max(0, colunaAtual));
+    horizontal->setValue(rolagem);
 }
 
-void MainWindow::gravarConfiguracoesJanela() const
+void MainWindow::duplicarLinhaGrid(int origem, int destino)
 {
-    QSettings configuracoes(QStringLiteral("Corvandale"), QStringLiteral("Corvandale"));
-    configuracoes.setValue(QStringLiteral("JanelaPrincipal/geometria"), saveGeometry());
-    configuracoes.setValue(QStringLiteral("JanelaPrincipal/maximizada"), isMaximized());
-    if (explorer)
-        configuracoes.setValue(QStringLiteral("JanelaPrincipal/explorerAberto"), !explorer->isHidden());
-    if (const auto* divisor = findChild<QSplitter*>(QStringLiteral("divisorPaineis")))
-        configuracoes.setValue(QStringLiteral("JanelaPrincipal/divisorias"), divisor->saveState());
+    // O set list já anunciou a linha nova, então as duas existem no grid.
+    QTableWidget* tracks = tabelaTracks();
+    if (!tracks || origem < 0 || destino < 0 || origem >= tracks->rowCount() || destino >= tracks->rowCount())
+        return;
+    for (int coluna = 0; coluna < tracks->columnCount(); ++coluna)
+        if (const QTableWidgetItem* clipe = tracks->item(origem, coluna))
+            tracks->setItem(destino, coluna, clipe->clone());
+    tracks->setRowHeight(destino, tracks->rowHeight(origem));
 }
 
-void MainWindow::showEvent(QShowEvent* evento)
+void MainWindow::removerLinhaGrid(int linha)
 {
-    QMainWindow::showEvent(evento);
-    // As bordas de redimensionamento vivem na janela nativa, que só existe agora.
-    QWindow* nativa = windowHandle();
-    if (nativa && nativa != janelaComBordas) {
-        new FiltroBordaJanela(nativa);
-        janelaComBordas = nativa;
-    }
+    QTableWidget* tracks = tabelaTracks();
+    if (tracks && linha >= 0 && linha < tracks->rowCount())
+        tracks->removeRow(linha);
+}
+
+void MainWindow::moverLinhaGrid(int logica, int novaVisual)
+{
+    // As linhas casam pelo índice lógico: o grid repete o que o set list fez.
+    QTableWidget* musicas = tabelaMusicas();
+    QTableWidget* tracks = tabelaTracks();
+    if (!musicas || !tracks || musicas->rowCount() != tracks->rowCount())
+        return;
+    QHeaderView* vertical = tracks->verticalHeader();
+    const int atual = vertical->visualIndex(logica);
+    if (atual >= 0 && novaVisual >= 0 && novaVisual < vertical->count() && novaVisual != atual)
+        vertical->moveSection(atual, novaVisual);
+}
+
+void MainWindow::mostrarCaminhoClipe(const QTableWidgetItem* item)
+{
+    const QString caminho = item ? item->data(Qt::UserRole).toString() : QString();
+    if (caminho.isEmpty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(caminho);
 }

@@ -62,6 +62,7 @@ void SaidaAsio::zerarContadores()
     m_ultimoQuadroAudivel = 0;
     m_preparando = true;
     m_ultimoCallbackMs.store(relogioMs(), std::memory_order_relaxed);
+    m_latenciaNs.store(0, std::memory_order_relaxed);
 }
 
 void SaidaAsio::abrirSemDispositivo(const ParametrosAudio& parametros, int canais)
@@ -161,6 +162,7 @@ void SaidaAsio::fechar()
     m_capacidade = 0;
     m_quadrosEscritos.store(0);
     m_quadrosLidos.store(0);
+    m_latenciaNs.store(0, std::memory_order_relaxed);
 }
 
 bool SaidaAsio::reiniciar()
@@ -251,6 +253,11 @@ quint64 SaidaAsio::quadroReproduzido()
     return m_ultimoQuadroAudivel;
 }
 
+double SaidaAsio::latenciaSaida() const
+{
+    return double(m_latenciaNs.load(std::memory_order_relaxed)) * 1e-9;
+}
+
 bool SaidaAsio::ativo() const
 {
     if (!m_stream || m_stream->ativo() < 1)
@@ -281,6 +288,10 @@ int SaidaAsio::callbackStream(const void* entrada, void* saida, unsigned long qu
     if (s->m_sonda)
         s->m_sonda(s->m_contextoSonda);
     s->m_ultimoCallbackMs.store(relogioMs(), std::memory_order_relaxed);
+    // Valor solto, lido sem ordem com o resto: relaxed basta.
+    if (tempo && tempo->outputBufferDacTime > tempo->currentTime)
+        s->m_latenciaNs.store(std::llround((tempo->outputBufferDacTime - tempo->currentTime) * 1e9),
+                              std::memory_order_relaxed);
 
     // Só o callback escreve quadrosLidos.
     const std::uint64_t r = s->m_quadrosLidos.load(std::memory_order_relaxed);

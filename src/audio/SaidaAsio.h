@@ -58,6 +58,10 @@ public:
     // Quadro do anel que se ouve agora; nunca volta.
     quint64 quadroReproduzido() override;
     bool ativo() const;
+    // Segundos entre o callback entregar um bloco e ele ser ouvido, como o último
+    // callback informou (0 antes do primeiro): a mesma conta do quadro audível. Quem
+    // manda outra coisa junto do som (o MIDI) se guia por ela.
+    double latenciaSaida() const;
 
     // Registrado por abrir com a SaidaAsio como dados do usuário; thread do driver.
     static int callbackStream(const void* entrada, void* saida, unsigned long quadros,
@@ -88,6 +92,7 @@ private:
     std::unique_ptr<StreamSaida> m_stream;
     bool m_portAudioIniciado = false;
     std::atomic<std::int64_t> m_ultimoCallbackMs{0};
+    std::atomic<std::int64_t> m_latenciaNs{0};
     int m_vigiaMs = 3000;
     bool m_vigiaAtiva = true;
     std::vector<int> m_seletoresCanais;

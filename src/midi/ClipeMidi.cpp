@@ -21,6 +21,23 @@ bool inteiroJsonNoIntervalo(const QJsonValue& valor, int minimo, int maximo)
     return std::isfinite(numero) && numero >= minimo && numero <= maximo && std::floor(numero) == numero;
 }
 
+bool validarNotaClipeMidi(const QJsonValue& elemento)
+{
+    if (!elemento.isObject())
+        return false;
+    const QJsonObject nota = elemento.toObject();
+    const QJsonValue inicio = nota.value(QLatin1String("inicio"));
+    const QJsonValue duracao = nota.value(QLatin1String("duracao"));
+    if (!inteiroJsonNoIntervalo(nota.value(QLatin1String("nota")), ClipeMidi::notaMinima, ClipeMidi::notaMaxima)
+        || !inteiroJsonNoIntervalo(nota.value(QLatin1String("velocidade")), ClipeMidi::velocidadeMinima,
+                                   ClipeMidi::velocidadeMaxima)
+        || !inteiroJsonNoIntervalo(inicio, 0, ClipeMidi::inicioMaximo)
+        || !inteiroJsonNoIntervalo(duracao, ClipeMidi::duracaoMinima, ClipeMidi::duracaoMaxima))
+        return false;
+    // Em 64 bits: a soma de dois valores válidos passa do limite de int.
+    return qint64(inicio.toDouble()) <= qint64(ClipeMidi::fimMaximo) - qint64(duracao.toDouble());
+}
+
 bool validarClipeMidi(const QJsonObject& clipe)
 {
     if (!inteiroJsonNoIntervalo(clipe.value(QLatin1String("canal")), ClipeMidi::canalMinimo, ClipeMidi::canalMaximo))
@@ -34,22 +51,9 @@ bool validarClipeMidi(const QJsonObject& clipe)
     const QJsonArray lista = notas.toArray();
     if (lista.size() > ClipeMidi::notasMaximo)
         return false;
-    for (const QJsonValue& elemento : lista) {
-        if (!elemento.isObject())
+    for (const QJsonValue& elemento : lista)
+        if (!validarNotaClipeMidi(elemento))
             return false;
-        const QJsonObject nota = elemento.toObject();
-        const QJsonValue inicio = nota.value(QLatin1String("inicio"));
-        const QJsonValue duracao = nota.value(QLatin1String("duracao"));
-        if (!inteiroJsonNoIntervalo(nota.value(QLatin1String("nota")), ClipeMidi::notaMinima, ClipeMidi::notaMaxima)
-            || !inteiroJsonNoIntervalo(nota.value(QLatin1String("velocidade")), ClipeMidi::velocidadeMinima,
-                                       ClipeMidi::velocidadeMaxima)
-            || !inteiroJsonNoIntervalo(inicio, 0, ClipeMidi::inicioMaximo)
-            || !inteiroJsonNoIntervalo(duracao, ClipeMidi::duracaoMinima, ClipeMidi::duracaoMaxima))
-            return false;
-        // Em 64 bits: a soma de dois valores válidos passa do limite de int.
-        if (qint64(inicio.toDouble()) > qint64(ClipeMidi::fimMaximo) - qint64(duracao.toDouble()))
-            return false;
-    }
     return true;
 }
 

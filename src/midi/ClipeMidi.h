@@ -37,6 +37,8 @@ struct ClipeMidi
 // ausência e qualquer outro tipo falham.
 bool inteiroJsonNoIntervalo(const QJsonValue& valor, int minimo, int maximo);
 
+// Um elemento de "notas": objeto com nota, velocidade, inicio e duracao nos intervalos do formato.
+bool validarNotaClipeMidi(const QJsonValue& nota);
 bool validarClipeMidi(const QJsonObject& clipe);
 
 // O valor guardado na célula como objeto (outra coisa vira objeto vazio), intacto

@@ -2,8 +2,11 @@
 // superior, botões e menu da janela, arraste e clique duplo, alça, receptor de
 // pedidos, fechamento e a geometria guardada devolvida sobre uma tela que existe.
 
+#include "AjudaJanela.h"
+
 #include "app/GeometriaJanela.h"
 #include "app/MainWindow.h"
+#include "panels/explorer/Explorer.h"
 #include "panels/model/IconeAplicativo.h"
 #include "platform/janela/PedidoAberturaArquivo.h"
 
@@ -72,7 +75,7 @@ private slots:
 
 private:
     static bool& emPlay(MainWindow& janela) { return janela.emPlay; }
-    static QWidget*& explorer(MainWindow& janela) { return janela.explorer; }
+    static Explorer* explorer(MainWindow& janela) { return janela.explorer; }
 };
 
 void TstJanelaPrincipal::init()
@@ -375,9 +378,7 @@ void TstJanelaPrincipal::fecharGravaConfiguracoes()
         const QSettings lidas = configuracoes();
         QVERIFY(!lidas.value(QStringLiteral("JanelaPrincipal/geometria")).toByteArray().isEmpty());
         QCOMPARE(lidas.value(QStringLiteral("JanelaPrincipal/maximizada")), QVariant(false));
-        // Sem explorer nem divisor, essas duas ficam de fora.
-        QVERIFY(!lidas.contains(QStringLiteral("JanelaPrincipal/explorerAberto")));
-        QVERIFY(!lidas.contains(QStringLiteral("JanelaPrincipal/divisorias")));
+        QCOMPARE(lidas.value(QStringLiteral("JanelaPrincipal/explorerAberto")), QVariant(true));
     }
     // A mesma geometria volta na próxima janela.
     MainWindow reaberta;
@@ -385,13 +386,10 @@ void TstJanelaPrincipal::fecharGravaConfiguracoes()
 
     configuracoes().clear();
     MainWindow janela;
-    auto* divisor = new QSplitter(janela.centralWidget());
-    divisor->setObjectName(QStringLiteral("divisorPaineis"));
-    explorer(janela) = new QWidget(divisor);
-    divisor->addWidget(new QWidget(divisor));
+    auto* divisor = janela.findChild<QSplitter*>(QStringLiteral("divisorPaineis"));
     janela.showMaximized();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
-    divisor->setSizes({120, 500});
+    divisor->setSizes({200, 900, 400});
     explorer(janela)->hide();
     QVERIFY(janela.close());
     const QSettings lidas = configuracoes();
@@ -406,6 +404,15 @@ void TstJanelaPrincipal::primeiraVez()
     QCOMPARE(janela.size(), QSize(1400, 850));
     QCOMPARE(janela.geometry().center(), telaPrincipal.center());
     QVERIFY(!janela.isMaximized());
+    QVERIFY(!explorer(janela)->isHidden());
+    QVERIFY(janela.findChild<QToolButton*>(QStringLiteral("btnExplorer"))->isChecked());
+    // Explorer e set list com as larguras iniciais; o grid fica com o resto.
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    const QList<int> larguras = janela.findChild<QSplitter*>(QStringLiteral("divisorPaineis"))->sizes();
+    QCOMPARE(larguras.size(), 3);
+    QCOMPARE(larguras.at(0), 330);
+    QCOMPARE(larguras.at(2), 380);
 }
 
 void TstJanelaPrincipal::geometriaGuardada_data()
@@ -416,7 +423,7 @@ void TstJanelaPrincipal::geometriaGuardada_data()
 
     QTest::newRow("na segunda tela") << QRect(2000, 100, 1000, 700) << false << QRect(2000, 100, 1000, 700);
     QTest::newRow("metade fora da segunda tela") << QRect(2800, 600, 1000, 700) << false << QRect(2200, 324, 1000, 700);
-    QTest::newRow("maximizada") << QRect(100, 100, 800, 600) << true << QRect(100, 100, 800, 600);
+    QTest::newRow("maximizada") << QRect(100, 100, 1000, 650) << true << QRect(100, 100, 1000, 650);
 }
 
 void TstJanelaPrincipal::geometriaGuardada()
@@ -448,32 +455,30 @@ void TstJanelaPrincipal::geometriaGuardada()
 void TstJanelaPrincipal::explorerEDivisorias()
 {
     QSplitter modelo;
-    modelo.addWidget(new QWidget);
-    modelo.addWidget(new QWidget);
-    modelo.resize(800, 400);
-    modelo.setSizes({150, 650});
+    for (int i = 0; i < 3; ++i)
+        modelo.addWidget(new QWidget);
+    modelo.resize(1400, 400);
+    modelo.setSizes({250, 850, 390});
     {
         QSettings gravar = configuracoes();
         gravar.setValue(QStringLiteral("JanelaPrincipal/explorerAberto"), false);
         gravar.setValue(QStringLiteral("JanelaPrincipal/divisorias"), modelo.saveState());
     }
     MainWindow janela;
-    auto* divisor = new QSplitter(janela.centralWidget());
-    divisor->setObjectName(QStringLiteral("divisorPaineis"));
-    explorer(janela) = new QWidget(divisor);
-    divisor->addWidget(new QWidget(divisor));
-    auto* botao = new QToolButton(janela.centralWidget());
-    botao->setObjectName(QStringLiteral("btnExplorer"));
-    botao->setCheckable(true);
+    auto* divisor = janela.findChild<QSplitter*>(QStringLiteral("divisorPaineis"));
+    auto* botao = janela.findChild<QToolButton*>(QStringLiteral("btnExplorer"));
+    QVERIFY(explorer(janela)->isHidden());
+    QVERIFY(!botao->isChecked());
+    QCOMPARE(divisor->saveState(), modelo.saveState());
+
+    // Restaurar de novo não pede troca de visibilidade pelo botão.
     botao->setChecked(true);
     QSignalSpy trocas(botao, &QToolButton::toggled);
-
     restaurarGeometria(&janela);
     QVERIFY(explorer(janela)->isHidden());
     QVERIFY(!botao->isChecked());
     QCOMPARE(trocas.size(), 0);
     QVERIFY(!botao->signalsBlocked());
-    QCOMPARE(divisor->saveState(), modelo.saveState());
 
     // Sem o valor guardado, o explorer aparece.
     configuracoes().remove(QStringLiteral("JanelaPrincipal/explorerAberto"));
@@ -518,25 +523,10 @@ int main(int argc, char* argv[])
 {
     // Duas telas offscreen e configurações só deste teste.
     QTemporaryDir pasta;
-    if (!pasta.isValid())
+    if (!pasta.isValid()
+        || !usarTelasOffscreen(pasta.path(), {{QStringLiteral("principal"), telaPrincipal},
+                                              {QStringLiteral("segunda"), telaSegunda}}))
         return 1;
-    QFile telas(pasta.filePath(QStringLiteral("telas.json")));
-    if (!telas.open(QIODevice::WriteOnly))
-        return 1;
-    telas.write(QStringLiteral(R"({"synchronousWindowSystemEvents": true, "windowFrameMargins": false, "screens": [
-        {"name": "principal", "x": %1, "y": %2, "width": %3, "height": %4, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-        {"name": "segunda", "x": %5, "y": %6, "width": %7, "height": %8, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                    .arg(telaPrincipal.x())
-                    .arg(telaPrincipal.y())
-                    .arg(telaPrincipal.width())
-                    .arg(telaPrincipal.height())
-                    .arg(telaSegunda.x())
-                    .arg(telaSegunda.y())
-                    .arg(telaSegunda.width())
-                    .arg(telaSegunda.height())
-                    .toUtf8());
-    telas.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(telas.fileName()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(pasta.filePath(QStringLiteral("config"))));
     QApplication aplicativo(argc, argv);
     TstJanelaPrincipal teste;

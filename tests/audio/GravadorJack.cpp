@@ -9,6 +9,7 @@
 
 GravadorJack::GravadorJack(int canais, int quadrosMaximos)
     : m_maximo(quadrosMaximos)
+    , m_ciclos(static_cast<std::size_t>(quadrosMaximos) / 16 + 2)
 {
     const QByteArray nome = QByteArray("gravador-") + QByteArray::number(QCoreApplication::applicationPid());
     jack_status_t estado{};
@@ -59,8 +60,29 @@ int GravadorJack::processar(jack_nframes_t quadros, void* dados)
         const auto* origem = static_cast<const float*>(jack_port_get_buffer(g->m_portas[c], quadros));
         std::memcpy(g->m_canais[c].data() + inicio, origem, static_cast<std::size_t>(n) * sizeof(float));
     }
+    const std::size_t ciclo = g->m_quantidadeCiclos.load(std::memory_order_relaxed);
+    if (ciclo < g->m_ciclos.size()) {
+        g->m_ciclos[ciclo] = Ciclo{inicio, jack_last_frame_time(g->m_cliente)};
+        // Publica o registro já escrito para quem lê a gravação.
+        g->m_quantidadeCiclos.store(ciclo + 1, std::memory_order_release);
+    }
     g->m_gravados.store(inicio + n, std::memory_order_release);
     return 0;
+}
+
+std::int64_t GravadorJack::quadroServidor(std::int64_t gravado) const
+{
+    const std::size_t n = m_quantidadeCiclos.load(std::memory_order_acquire);
+    if (gravado < 0 || gravado >= quadrosGravados() || n == 0)
+        return -1;
+    // O último ciclo que começou até o quadro pedido.
+    const auto fim = m_ciclos.cbegin() + static_cast<std::ptrdiff_t>(n);
+    const auto depois = std::upper_bound(m_ciclos.cbegin(), fim, gravado,
+                                         [](std::int64_t q, const Ciclo& c) { return q < c.gravado; });
+    if (depois == m_ciclos.cbegin())
+        return -1;
+    const Ciclo& c = *(depois - 1);
+    return static_cast<std::int64_t>(c.quadro) + (gravado - c.gravado);
 }
 
 namespace {

@@ -28,6 +28,10 @@ public:
     float amostra(int canal, std::int64_t quadro) const { return m_canais[canal][quadro]; }
     // Relógio de quadros do servidor.
     std::uint64_t tempoQuadros() const { return jack_frame_time(m_cliente); }
+    // Quadro do relógio do servidor (jack_last_frame_time do ciclo) em que o quadro
+    // gravado `gravado` passou pelas nossas portas; -1 fora da gravação. Com ele a
+    // gravação se compara ao que outro cliente JACK recebeu (MIDI, por exemplo).
+    std::int64_t quadroServidor(std::int64_t gravado) const;
     int canais() const { return static_cast<int>(m_portas.size()); }
 
 private:
@@ -39,6 +43,15 @@ private:
     std::int64_t m_maximo = 0;
     std::atomic<bool> m_gravando{false};
     std::atomic<std::int64_t> m_gravados{0};
+    // Um registro por ciclo gravado, reservado de antemão: primeiro quadro gravado
+    // no ciclo e o quadro do servidor no início dele.
+    struct Ciclo
+    {
+        std::int64_t gravado = 0;
+        jack_nframes_t quadro = 0;
+    };
+    std::vector<Ciclo> m_ciclos;
+    std::atomic<std::size_t> m_quantidadeCiclos{0};
 };
 
 // Nome único do cliente JACK da nossa saída neste processo (definido antes do primeiro

@@ -134,6 +134,7 @@ private slots:
     void escritaGrandeDemaisRecusada();
     void relogioQueVoltaNaoBaixaQuadroReproduzido();
     void tabelaCheiaDescartaRegistros();
+    void latenciaDoUltimoCallback();
     void canais();
     void fechadoNaoFazNada();
     void tamanhosDeBuffer_data();
@@ -400,6 +401,17 @@ void TesteSaidaAsio::canais()
     QCOMPARE(saida.indiceCanal(7), 7);
     QCOMPARE(saida.indiceCanal(8), -1);
     QCOMPARE(saida.indiceCanal(-1), -1);
+}
+
+void TesteSaidaAsio::latenciaDoUltimoCallback()
+{
+    Nucleo nucleo(256, 1);
+    QCOMPARE(nucleo.saida.latenciaSaida(), 0.0);
+    // O driver diz que o bloco chega ao conversor 10 ms depois do callback.
+    nucleo.driver.chamar(256, 1.0);
+    QCOMPARE(qRound(nucleo.saida.latenciaSaida() * 1e6), 10000);
+    nucleo.saida.fechar();
+    QCOMPARE(nucleo.saida.latenciaSaida(), 0.0);
 }
 
 void TesteSaidaAsio::fechadoNaoFazNada()

@@ -2,6 +2,8 @@
 
 #include "audio/Arredondamento.h"
 #include "midi/ConfiguracaoMidi.h"
+#include "midi/SaidasMidi.h"
+#include "midi/controle/DialogoMidi.h"
 #include "platform/PlataformaMidi.h"
 
 #include <QAbstractButton>
@@ -182,7 +184,7 @@ void ControleMidi::salvarConfiguracao() const
     configuracao.endGroup();
 }
 
-void ControleMidi::varrerEntradas()
+bool ControleMidi::varrerEntradas()
 {
     Q_ASSERT(QThread::currentThread() == thread());
     struct Achada
@@ -207,7 +209,7 @@ void ControleMidi::varrerEntradas()
         achadas.push_back({chave, nome, unsigned(numero), ocorrencia});
     }
     if (assinatura == assinatura_)
-        return;
+        return false;
 
     fecharEntradas();
     assinatura_ = assinatura;
@@ -221,6 +223,13 @@ void ControleMidi::varrerEntradas()
     }
     salvarConfiguracao();
     emit atualizada();
+    return true;
+}
+
+void ControleMidi::varrerEAvisar()
+{
+    if (!varrerEntradas())
+        emit atualizada();
 }
 
 void ControleMidi::abrir(EntradaMidi& entrada, unsigned numero, const QString& nome, int ocorrencia)
@@ -352,6 +361,69 @@ void ControleMidi::definirAprendizado(bool ativo)
         ativo ? QStringLiteral("MIDI: clique em Play, Stop, volume, pan, mute ou solo e envie uma mensagem. "
                                "Clique direito para excluir.")
               : QStringLiteral("Modo de aprendizado MIDI desativado."));
+}
+
+void ControleMidi::desarmar()
+{
+    acaoArmada_.clear();
+    atualizarBordas();
+}
+
+void ControleMidi::abrirConfiguracao(QWidget* parent, SaidasMidi* saidas)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    // Com "configurando", mensagens não agem e cliques não armam durante o exec.
+    setProperty("configurando", true);
+    desarmar();
+    {
+        DialogoMidi dialogo(*this, saidas ? *saidas : *SaidasMidi::instancia(), parent);
+        dialogo.exec();
+    }
+    desarmar();
+    setProperty("configurando", false);
+}
+
+void ControleMidi::definirFiltro(QSet<QString>& filtro, const QString& chave, bool aceita)
+{
+    if (aceita)
+        filtro.insert(chave);
+    else
+        filtro.remove(chave);
+    if (entradasNotas_.contains(chave) || entradasCC_.contains(chave))
+        habilitados_.insert(chave);
+    else
+        habilitados_.remove(chave);
+}
+
+void ControleMidi::definirNotasEntrada(const QString& chave, bool aceita)
+{
+    definirFiltro(entradasNotas_, chave, aceita);
+}
+
+void ControleMidi::definirCCEntrada(const QString& chave, bool aceita)
+{
+    definirFiltro(entradasCC_, chave, aceita);
+}
+
+void ControleMidi::esquecerEntradas(const QStringList& chaves)
+{
+    for (const QString& chave : chaves) {
+        conhecidos_.remove(chave);
+        habilitados_.remove(chave);
+        entradasNotas_.remove(chave);
+        entradasCC_.remove(chave);
+    }
+    salvarConfiguracao();
+}
+
+bool ControleMidi::definirMaximoFader(const QString& acao, int decimos)
+{
+    const auto mapeamento = mapeamentos_.find(acao);
+    if (mapeamento == mapeamentos_.end())
+        return false;
+    mapeamento->maximoDb = std::clamp(decimos, -600, 60);
+    emit atualizada();
+    return true;
 }
 
 void ControleMidi::apagarBordas()

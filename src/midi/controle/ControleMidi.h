@@ -28,6 +28,7 @@
 class QPoint;
 class QTimer;
 class QWidget;
+class SaidasMidi;
 
 class ControleMidi : public QObject
 {
@@ -42,7 +43,10 @@ public:
     // ocorrência desse trio na varredura, contada de 0.
     static QString chaveDispositivo(unsigned fabricante, unsigned produto, const QString& nome, int ocorrencia);
 
-    void varrerEntradas();
+    // true quando a varredura achou mudança (e já emitiu atualizada).
+    bool varrerEntradas();
+    // Varre já e emite atualizada uma só vez, tenha a varredura mudado algo ou não.
+    void varrerEAvisar();
     void fecharEntradas();
     // Uma mensagem curta empacotada: status nos bits 0-7, dados nos bits 8-15 e 16-23.
     void processarMensagem(const QString& chave, int mensagem);
@@ -56,6 +60,24 @@ public:
     void definirAprendizado(bool ativo);
     // Apaga as molduras e, no aprendizado, dá uma a cada controle com "midiAcao".
     void atualizarBordas();
+
+    // Esvazia a ação armada e refaz as molduras; o aprendizado segue como está.
+    void desarmar();
+
+    // Diálogo modal de configuração MIDI; enquanto roda, "configurando" fica true
+    // e o aprendizado desarmado. Sem lista de saídas, a do processo.
+    void abrirConfiguracao(QWidget* parent, SaidasMidi* saidas = nullptr);
+
+    // Filtros de uma entrada; ela fica habilitada quando aceita notas ou CC. Sem
+    // gravar nem varrer: quem muda grava e varre depois.
+    void definirNotasEntrada(const QString& chave, bool aceita);
+    void definirCCEntrada(const QString& chave, bool aceita);
+    // Tira as chaves dos conhecidos e dos três conjuntos e grava as configurações.
+    void esquecerEntradas(const QStringList& chaves);
+    // Tira o mapeamento, desarma, grava, refaz as molduras e emite atualizada.
+    void excluirMapeamento(const QString& acao);
+    // Teto em décimos de dB do fader de um mapeamento; false, sem mudar nada, sem ele.
+    bool definirMaximoFader(const QString& acao, int decimos);
 
     // Instalado na aplicação: vê todo evento de todo objeto.
     bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -92,8 +114,8 @@ private:
     void capturar(const MapeamentoMidi& candidato, bool pressao);
     void armar(QWidget* controle, const QString& acao);
     void abrirMenuExclusao(QWidget* controle, const QString& acao, const QPoint& posicaoGlobal);
-    void excluirMapeamento(const QString& acao);
     void apagarBordas();
+    void definirFiltro(QSet<QString>& filtro, const QString& chave, bool aceita);
 
     std::vector<std::unique_ptr<EntradaMidi>> entradas_;   // da última varredura, na ordem dos números
     QMap<QString, QString> conhecidos_;                    // chave -> nome de todo dispositivo já visto

@@ -11,3 +11,7 @@ struct MapeamentoMidi
     int numero = 0;        // nota ou controle 0..127 (0 para Start, Continue e Stop)
     int maximoDb = 60;     // teto do fader em décimos de dB, -600..60; só das ações ".../volume"
 };
+
+// O gatilho como o diálogo MIDI o mostra: "Nota 36 · canal 10", "CC 7 · canal 1",
+// "Transporte MIDI fa".
+QString descreverMapeamentoMidi(const MapeamentoMidi& mapeamento);

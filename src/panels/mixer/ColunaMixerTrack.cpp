@@ -19,7 +19,9 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QFileInfo>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -307,7 +309,7 @@ void ColunaMixerTrack::montarControlesClipe()
     m_faderClipe->setRange(EscalaVolume::minimo, EscalaVolume::maximo);
     m_faderClipe->setValue(0);
     m_faderClipe->setFixedSize(22, 48);
-    connect(m_faderClipe, &QSlider::valueChanged, this, &ColunaMixerTrack::volumeAudioAlterado);
+    connect(m_faderClipe, &QSlider::valueChanged, this, &ColunaMixerTrack::atualizarVolumeAudio);
     layout->addWidget(m_faderClipe, 0, Qt::AlignHCenter);
 
     m_rotuloClipe = new QLabel(m_controlesClipe);
@@ -324,11 +326,21 @@ void ColunaMixerTrack::montarControlesClipe()
     m_campoAtraso->setStyleSheet(QStringLiteral(
         "QLineEdit { background: #353535; color: #dddddd; border: 1px solid #555555; border-radius: 0px; "
         "font-size: 9px; padding: 0px; }"));
-    // Só textos que o validador aceita por inteiro: vazio ou um "-" sozinho ainda não são um atraso.
+    m_campoAtraso->setProperty("atrasoSalvo", 0);
+    // Só textos que o validador aceita por inteiro: vazio ou um "-" sozinho ainda
+    // não são um atraso. O número sai pela mesma localidade que o validou: em
+    // pt_BR "1.000" é mil, que a conversão em C leria como 0.
     connect(m_campoAtraso, &QLineEdit::textEdited, this, [this] {
-        if (m_campoAtraso->hasAcceptableInput())
-            emit atrasoAudioAlterado(m_campoAtraso->text().toInt());
+        if (!m_campoAtraso->hasAcceptableInput())
+            return;
+        bool ok = false;
+        const int atraso = m_campoAtraso->validator()->locale().toInt(m_campoAtraso->text(), &ok);
+        if (ok)
+            emit atrasoAudioAlterado(atraso);
     });
+    // Return e a perda do foco terminam a edição, aceita ou não (com texto
+    // inaceitável o campo não emite editingFinished).
+    m_campoAtraso->installEventFilter(this);
     layout->addWidget(m_campoAtraso);
     m_controlesClipe->hide();
 }
@@ -521,7 +533,11 @@ void ColunaMixerTrack::preencherSaidasMidi(const QString& rota, const QString& n
 void ColunaMixerTrack::definirRotaGrupo(const QString& idGrupo, const QString& nomeGrupo)
 {
     const QString nova = idGrupo.isEmpty() ? QString() : prefixoGrupo + idGrupo;
-    if (nova == m_rotaGrupo && nomeGrupo == m_nomeGrupo)
+    // Uma rota restaurada para um grupo que não é o do canal (o grupo foi
+    // excluído) deixaria a track muda: também com o grupo igual ela é refeita.
+    const bool rotaDeOutroGrupo = !m_midi && !m_semAudio && !ehGrupo() && rota().startsWith(prefixoGrupo)
+        && rota() != nova;
+    if (nova == m_rotaGrupo && nomeGrupo == m_nomeGrupo && !rotaDeOutroGrupo)
         return;
     m_rotaGrupo = nova;
     m_nomeGrupo = nomeGrupo;
@@ -615,6 +631,74 @@ void ColunaMixerTrack::resizeEvent(QResizeEvent* evento)
 {
     QWidget::resizeEvent(evento);
     ajustarLayout();
+}
+
+bool ColunaMixerTrack::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == m_campoAtraso) {
+        const bool fimPorTecla = evento->type() == QEvent::KeyPress
+            && (static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Return
+                || static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Enter);
+        // O texto volta ao atraso guardado: o inaceitável some, o aceito aparece como ficou.
+        if (fimPorTecla || evento->type() == QEvent::FocusOut)
+            m_campoAtraso->setText(QString::number(m_campoAtraso->property("atrasoSalvo").toInt()));
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+void ColunaMixerTrack::mostrarVolumeClipe(int volume)
+{
+    const QString rotulo =
+        volume < EscalaVolume::menorAudivel ? EscalaVolume::textoDesligado() : QString::number(volume / 10.0, 'f', 1);
+    m_rotuloClipe->setText(rotulo);
+    m_faderClipe->setToolTip(QStringLiteral("Volume deste áudio: %1 dB").arg(rotulo));
+}
+
+void ColunaMixerTrack::atualizarVolumeAudio(int volume)
+{
+    mostrarVolumeClipe(volume);
+    emit volumeAudioAlterado(volume);
+}
+
+void ColunaMixerTrack::definirClipeSelecionado(bool temClipe, int volume, const QString& texto, int atrasoMs)
+{
+    m_temClipe = temClipe;
+    if (m_saida)
+        return;
+    if (m_midi || m_semAudio || m_cue) {
+        m_controlesClipe->hide();
+        return;
+    }
+    {
+        const QSignalBlocker bloqueio(m_faderClipe);
+        m_faderClipe->setValue(volume);
+        m_campoAtraso->setProperty("atrasoSalvo", atrasoMs);
+        // Quem digita no campo não perde o que está escrevendo.
+        if (!m_campoAtraso->hasFocus()) {
+            const QSignalBlocker bloqueioCampo(m_campoAtraso);
+            m_campoAtraso->setText(QString::number(atrasoMs));
+        }
+        mostrarVolumeClipe(volume);
+        m_controlesClipe->setToolTip(QStringLiteral("Volume individual: ") + texto);
+    }
+    m_controlesClipe->setVisible(temClipe);
+    ajustarLayout();
+}
+
+void ColunaMixerTrack::definirEstadoVideo(const QString& arquivoStandby, bool muteStandby, bool muteTrack)
+{
+    const QSignalBlocker bloqueioStandby(m_muteStandby);
+    const QSignalBlocker bloqueioVideo(m_muteVideoTrack);
+    const bool video = property("trackVideo").toBool();
+    m_muteVideoTrack->setChecked(muteTrack);
+    m_controlesStandby->setVisible(video && m_semAudio);
+    if (video)
+        m_mute->setToolTip(QStringLiteral("Mute geral do telão: deixa tudo preto, incluindo o standby"));
+    m_muteStandby->setEnabled(!arquivoStandby.isEmpty() && QFileInfo(arquivoStandby).isFile());
+    m_muteStandby->setChecked(muteStandby);
+    m_controlesStandby->setToolTip(arquivoStandby.isEmpty()
+                                       ? QStringLiteral("Escolha a imagem ou vídeo de standby no menu da track")
+                                       : arquivoStandby);
 }
 
 QJsonObject ColunaMixerTrack::gravarEstado() const

@@ -53,6 +53,11 @@ public:
     void atualizarAcoesMidi();
     // Mostra e dimensiona os controles conforme a largura (canais de track).
     void ajustarLayout();
+    // Clipe selecionado na coluna: volume, nome e atraso nos controles por clipe,
+    // que só aparecem com clipe num canal de áudio largo o bastante.
+    void definirClipeSelecionado(bool temClipe, int volume, const QString& texto, int atrasoMs);
+    // Botões e dicas de standby de um canal de vídeo, pelo cabeçalho da coluna.
+    void definirEstadoVideo(const QString& arquivoStandby, bool muteStandby, bool muteTrack);
 
     QJsonObject gravarEstado() const;
     // Aplica um objeto salvo; os sinais do canal saem conforme os controles
@@ -92,10 +97,14 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void montarControlesStandby();
     void montarControlesClipe();
+    // Mudança do fader por clipe: rótulo e dica, depois volumeAudioAlterado.
+    void atualizarVolumeAudio(int volume);
+    void mostrarVolumeClipe(int volume);
     void definirAcaoMidi(QWidget* controle, const QString& chave, const QString& rotulo);
     // Refaz o seletor de áudio em volta desta rota.
     void preencherSaidasAudioEm(QString atual);

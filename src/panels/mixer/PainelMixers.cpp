@@ -1,8 +1,11 @@
 #include "panels/mixer/PainelMixers.h"
 
 #include "panels/mixer/ColunaMixerTrack.h"
+#include "panels/mixer/FaderVolumeSlider.h"
 #include "panels/mixer/RegraSilenciamento.h"
+#include "panels/model/EscalaVolume.h"
 #include "panels/model/PapeisCabecalhoTrack.h"
+#include "panels/model/PapeisClipe.h"
 #include "panels/model/TipoTrack.h"
 
 #include <QDebug>
@@ -15,13 +18,24 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 constexpr int alturaMinimaContainer = 188;
+const QString nomeFader = QStringLiteral("faderVolume");
+const QString nomePan = QStringLiteral("panTrack");
+const QString nomeMute = QStringLiteral("btnMute");
+const QString nomeSolo = QStringLiteral("btnSolo");
+
+bool temArquivo(const QTableWidgetItem* clipe)
+{
+    return clipe && !PapeisClipe::lerCaminho(clipe).isEmpty();
+}
 
 QList<ColunaSilenciamento> estadosSilenciamento(const QList<ColunaMixerTrack*>& canais, const QTableWidget* tabela)
 {
@@ -98,6 +112,7 @@ void PainelMixers::sincronizarComTabela(QTableWidget* tabela)
     desligarRolagemDoGrid();
     m_tabela = tabela;
     desligarRolagemDoGrid();
+    conectarGrid(tabela);
 
     while (QLayoutItem* item = m_layoutContainer->takeAt(0))
         delete item;
@@ -126,6 +141,8 @@ void PainelMixers::sincronizarComTabela(QTableWidget* tabela)
     atualizarGrupos();
     m_container->setFixedSize(larguraTotal, std::max(m_rolagem->viewport()->height(), alturaMinimaContainer));
     reordenarColunas();
+    atualizarControlesClipe();
+    atualizarControlesVideo();
     m_layoutContainer->invalidate();
     m_layoutContainer->activate();
     m_container->updateGeometry();
@@ -149,8 +166,51 @@ void PainelMixers::desligarRolagemDoGrid()
     disconnect(barraMixer, &QAbstractSlider::valueChanged, barraGrid, &QAbstractSlider::setValue);
 }
 
+void PainelMixers::conectarGrid(QTableWidget* tabela)
+{
+    for (const QMetaObject::Connection& conexao : m_conexoesGrid)
+        disconnect(conexao);
+    const QAbstractItemModel* modelo = tabela->model();
+    m_conexoesGrid = {
+        connect(modelo, &QAbstractItemModel::headerDataChanged, this,
+                [this](Qt::Orientation orientacao, int, int) {
+                    if (orientacao == Qt::Horizontal)
+                        atualizarControlesVideo();
+                }),
+        connect(tabela, &QTableWidget::currentCellChanged, this, &PainelMixers::atualizarControlesClipe),
+        connect(tabela, &QTableWidget::itemSelectionChanged, this, &PainelMixers::atualizarControlesClipe),
+        connect(tabela, &QTableWidget::itemChanged, this,
+                [this](QTableWidgetItem* item) {
+                    if (item && item->isSelected())
+                        atualizarControlesClipe();
+                }),
+        connect(modelo, &QAbstractItemModel::modelReset, this, &PainelMixers::atualizarControlesClipe),
+    };
+}
+
 void PainelMixers::conectarColuna(ColunaMixerTrack* canal, int coluna)
 {
+    connect(canal, &ColunaMixerTrack::muteStandbyAlterado, this,
+            [this, coluna](bool mutado) { gravarPapelVideo(coluna, PapeisCabecalhoTrack::MuteStandby, mutado); });
+    connect(canal, &ColunaMixerTrack::muteVideoTrackAlterado, this,
+            [this, coluna](bool mutado) { gravarPapelVideo(coluna, PapeisCabecalhoTrack::MuteTrack, mutado); });
+    vincularSlider(canal, coluna, nomeFader);
+    vincularSlider(canal, coluna, nomePan);
+    for (const QString& nome : {nomeMute, nomeSolo})
+        if (auto* botao = canal->findChild<QToolButton*>(nome))
+            connect(botao, &QAbstractButton::clicked, this,
+                    [this, coluna, nome](bool marcado) { aplicarBotaoVinculado(coluna, nome, marcado); });
+    if (auto* faderClipe = canal->findChild<FaderVolumeSlider*>(QStringLiteral("faderAudio"))) {
+        auto ajuste = std::make_shared<AjusteClipes>();
+        connect(faderClipe, &QSlider::sliderPressed, this,
+                [this, ajuste, faderClipe] { iniciarAjusteClipes(*ajuste, faderClipe); });
+        connect(faderClipe, &QSlider::sliderReleased, this, [ajuste] { ajuste->inicios.clear(); });
+        connect(canal, &ColunaMixerTrack::volumeAudioAlterado, this, [this, coluna, ajuste, faderClipe](int volume) {
+            aplicarVolumeClipes(coluna, *ajuste, faderClipe, volume);
+        });
+    }
+    connect(canal, &ColunaMixerTrack::atrasoAudioAlterado, this,
+            [this, coluna](int atrasoMs) { aplicarAtrasoClipes(coluna, atrasoMs); });
     connect(canal, &ColunaMixerTrack::volumeAlterado, this,
             [this, coluna](int volume) { emit volumeTrackAlterado(coluna, volume); });
     connect(canal, &ColunaMixerTrack::panAlterado, this, [this, coluna](int pan) { emit panTrackAlterado(coluna, pan); });
@@ -167,6 +227,197 @@ void PainelMixers::conectarColuna(ColunaMixerTrack* canal, int coluna)
             outro->definirSolo(false);
     });
     connect(canal, &ColunaMixerTrack::soloAlterado, this, &PainelMixers::atualizarSilenciamento);
+}
+
+QList<int> PainelMixers::tracksSelecionadas() const
+{
+    QList<int> colunas;
+    if (!m_tabela)
+        return colunas;
+    const QVariantList lista = m_tabela->horizontalHeader()->property("tracksSelecionadas").toList();
+    for (const QVariant& valor : lista)
+        colunas << valor.toInt();
+    return colunas;
+}
+
+void PainelMixers::vincularSlider(ColunaMixerTrack* canal, int coluna, const QString& nome)
+{
+    auto* slider = canal->findChild<QSlider*>(nome);
+    if (!slider)
+        return;
+    auto movimento = std::make_shared<MovimentoVinculado>();
+    connect(slider, &QSlider::sliderPressed, this,
+            [this, movimento, slider, coluna, nome] { iniciarMovimentoVinculado(*movimento, slider, coluna, nome); });
+    connect(slider, &QSlider::valueChanged, this, [this, movimento, slider, coluna, nome](int valor) {
+        moverVinculados(*movimento, slider, coluna, nome, valor);
+    });
+    connect(slider, &QSlider::sliderReleased, this, [movimento] { movimento->inicios.clear(); });
+}
+
+void PainelMixers::iniciarMovimentoVinculado(MovimentoVinculado& movimento, const QSlider* slider, int coluna,
+                                             const QString& nome) const
+{
+    movimento.inicios.clear();
+    movimento.valorPressionado = slider->value();
+    const QList<int> selecionadas = tracksSelecionadas();
+    if (!selecionadas.contains(coluna))
+        return;
+    // MIDI, partitura, vídeo e CUE nunca andam junto, mesmo selecionados.
+    for (int outra : selecionadas) {
+        const ColunaMixerTrack* canal = this->coluna(outra);
+        const QTableWidgetItem* cabecalho =
+            outra < m_tabela->columnCount() ? m_tabela->horizontalHeaderItem(outra) : nullptr;
+        if (!canal || !(ehTrackAudio(cabecalho) || ehTrackGrupo(cabecalho)))
+            continue;
+        if (const auto* controle = canal->findChild<QSlider*>(nome))
+            movimento.inicios.insert(outra, controle->value());
+    }
+}
+
+void PainelMixers::moverVinculados(const MovimentoVinculado& movimento, const QSlider* slider, int coluna,
+                                   const QString& nome, int valor)
+{
+    // Roda, teclado e duplo clique mudam o slider sem apertá-lo: não se propagam.
+    if (!slider->isSliderDown())
+        return;
+    const int deslocamento = valor - movimento.valorPressionado;
+    for (auto it = movimento.inicios.cbegin(); it != movimento.inicios.cend(); ++it) {
+        if (it.key() == coluna)
+            continue;
+        ColunaMixerTrack* canal = this->coluna(it.key());
+        auto* controle = canal ? canal->findChild<QSlider*>(nome) : nullptr;
+        if (controle)
+            controle->setValue(std::clamp(it.value() + deslocamento, controle->minimum(), controle->maximum()));
+    }
+}
+
+void PainelMixers::aplicarBotaoVinculado(int coluna, const QString& nome, bool marcado)
+{
+    const QList<int> selecionadas = tracksSelecionadas();
+    if (!selecionadas.contains(coluna))
+        return;
+    for (int outra : selecionadas) {
+        ColunaMixerTrack* canal = this->coluna(outra);
+        if (outra == coluna || !canal)
+            continue;
+        // O Solo escondido de MIDI, partitura e vídeo ficaria ligado sem ninguém ver,
+        // mudando a mixagem (e ela mudaria de novo ao abrir o projeto, que o desliga).
+        if (nome == nomeSolo && (canal->modoMidi() || canal->modoSemAudio()))
+            continue;
+        if (auto* botao = canal->findChild<QToolButton*>(nome))
+            botao->setChecked(marcado);
+    }
+}
+
+bool PainelMixers::colunaTemClipeSelecionado(int coluna) const
+{
+    const QModelIndexList selecionados = m_tabela->selectionModel()->selectedIndexes();
+    return std::any_of(selecionados.cbegin(), selecionados.cend(), [this, coluna](const QModelIndex& indice) {
+        return indice.column() == coluna && temArquivo(m_tabela->item(indice.row(), indice.column()));
+    });
+}
+
+void PainelMixers::iniciarAjusteClipes(AjusteClipes& ajuste, const FaderVolumeSlider* fader) const
+{
+    ajuste.inicios.clear();
+    ajuste.valorPressionado = fader->value();
+    if (!m_tabela)
+        return;
+    const QModelIndexList selecionados = m_tabela->selectionModel()->selectedIndexes();
+    for (const QModelIndex& indice : selecionados) {
+        const QTableWidgetItem* clipe = m_tabela->item(indice.row(), indice.column());
+        if (ehTrackAudio(m_tabela->horizontalHeaderItem(indice.column())) && temArquivo(clipe))
+            ajuste.inicios.insert(QPersistentModelIndex(indice), PapeisClipe::lerVolumeClipe(clipe));
+    }
+}
+
+void PainelMixers::aplicarVolumeClipes(int coluna, const AjusteClipes& ajuste, const FaderVolumeSlider* fader,
+                                       int volume)
+{
+    if (!m_tabela || !colunaTemClipeSelecionado(coluna))
+        return;
+    const bool arrastando = fader->isSliderDown();
+    {
+        const QSignalBlocker bloqueio(m_tabela.data());
+        const QModelIndexList selecionados = m_tabela->selectionModel()->selectedIndexes();
+        for (const QModelIndex& indice : selecionados) {
+            QTableWidgetItem* clipe = m_tabela->item(indice.row(), indice.column());
+            if (!ehTrackAudio(m_tabela->horizontalHeaderItem(indice.column())) || !temArquivo(clipe))
+                continue;
+            // No arraste cada clipe anda o mesmo tanto a partir do seu volume; o
+            // resto (roda, teclado) leva todos ao mesmo valor.
+            int novo = volume;
+            const auto inicio = ajuste.inicios.constFind(QPersistentModelIndex(indice));
+            if (arrastando && inicio != ajuste.inicios.cend())
+                novo = EscalaVolume::limitar(inicio.value() + volume - ajuste.valorPressionado);
+            clipe->setData(PapeisClipe::VolumeClipe, novo);
+            emit volumeAudioAlterado(indice.row(), indice.column(), novo);
+        }
+    }
+    m_tabela->viewport()->update();
+    atualizarControlesClipe();
+}
+
+void PainelMixers::aplicarAtrasoClipes(int coluna, int atrasoMs)
+{
+    if (!m_tabela || coluna >= m_tabela->columnCount() || !ehTrackAudio(m_tabela->horizontalHeaderItem(coluna))
+        || !colunaTemClipeSelecionado(coluna))
+        return;
+    const QModelIndexList selecionados = m_tabela->selectionModel()->selectedIndexes();
+    for (const QModelIndex& indice : selecionados) {
+        QTableWidgetItem* clipe = m_tabela->item(indice.row(), indice.column());
+        if (ehTrackAudio(m_tabela->horizontalHeaderItem(indice.column())) && temArquivo(clipe))
+            clipe->setData(PapeisClipe::AtrasoMs, atrasoMs);
+    }
+    atualizarControlesClipe();
+}
+
+void PainelMixers::atualizarControlesClipe()
+{
+    if (!m_tabela || !m_tabela->selectionModel())
+        return;
+    const QModelIndexList selecionados = m_tabela->selectionModel()->selectedIndexes();
+    const QModelIndex atual = m_tabela->currentIndex();
+    for (int k = 0; k < m_colunas.size(); ++k) {
+        // A célula atual quando ela é um dos clipes selecionados da coluna; senão o primeiro.
+        const QTableWidgetItem* escolhido = nullptr;
+        for (const QModelIndex& indice : selecionados) {
+            const QTableWidgetItem* clipe = indice.column() == k ? m_tabela->item(indice.row(), k) : nullptr;
+            if (!temArquivo(clipe))
+                continue;
+            if (indice == atual) {
+                escolhido = clipe;
+                break;
+            }
+            if (!escolhido)
+                escolhido = clipe;
+        }
+        m_colunas.at(k)->definirClipeSelecionado(escolhido != nullptr,
+                                                 escolhido ? PapeisClipe::lerVolumeClipe(escolhido) : 0,
+                                                 escolhido ? escolhido->text() : QString(),
+                                                 escolhido ? PapeisClipe::lerAtrasoMs(escolhido) : 0);
+    }
+}
+
+void PainelMixers::atualizarControlesVideo()
+{
+    if (!m_tabela)
+        return;
+    for (int k = 0; k < m_colunas.size() && k < m_tabela->columnCount(); ++k) {
+        const QTableWidgetItem* cabecalho = m_tabela->horizontalHeaderItem(k);
+        m_colunas.at(k)->definirEstadoVideo(PapeisCabecalhoTrack::lerArquivoStandby(cabecalho),
+                                            PapeisCabecalhoTrack::lerMuteStandby(cabecalho),
+                                            PapeisCabecalhoTrack::lerMuteTrack(cabecalho));
+    }
+}
+
+void PainelMixers::gravarPapelVideo(int coluna, int papel, bool valor)
+{
+    // Volta pelo headerDataChanged do modelo, que refaz os botões.
+    QTableWidgetItem* cabecalho =
+        m_tabela && coluna < m_tabela->columnCount() ? m_tabela->horizontalHeaderItem(coluna) : nullptr;
+    if (ehTrackVideo(cabecalho))
+        cabecalho->setData(papel, valor);
 }
 
 void PainelMixers::atualizarTamanhoContainer()

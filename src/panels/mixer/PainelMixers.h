@@ -4,18 +4,39 @@
 // grid. As colunas são sempre endereçadas pelo índice lógico do grid, e a
 // lista de canais segue esse índice. Informa volume, pan, rota e
 // silenciamento de cada coluna por sinal e responde às consultas da
-// reprodução. Thread da interface.
+// reprodução. Canais das colunas selecionadas no cabeçalho andam juntos; o
+// canal de áudio mostra e ajusta o volume e o atraso dos clipes selecionados e
+// o de vídeo grava os mutes do standby no cabeçalho. Thread da interface.
 
 #include <QJsonArray>
 #include <QList>
+#include <QMap>
+#include <QMetaObject>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <array>
+
 class ColunaMixerTrack;
+class FaderVolumeSlider;
 class QHBoxLayout;
 class QScrollArea;
+class QSlider;
 class QTableWidget;
+
+// Valores de partida de um arraste vinculado, do aperto à soltura do slider.
+struct MovimentoVinculado {
+    int valorPressionado = 0;
+    QMap<int, int> inicios; // coluna lógica -> valor do mesmo controle dela
+};
+
+// Volumes de partida dos clipes selecionados num arraste do fader por clipe.
+struct AjusteClipes {
+    int valorPressionado = 0;
+    QMap<QPersistentModelIndex, int> inicios;
+};
 
 class PainelMixers : public QWidget {
     Q_OBJECT
@@ -33,6 +54,10 @@ public:
     // Grupos, visibilidade dos canais e silenciamento renovados.
     void atualizarGrupos();
     void rotearColunasParaGrupo(const QList<int>& colunas, const QString& idGrupo);
+    // Controles por clipe de cada canal pelo clipe selecionado na coluna dele.
+    void atualizarControlesClipe();
+    // Botões de standby de cada canal pelo cabeçalho da coluna.
+    void atualizarControlesVideo();
 
     // Um EstadoColunaMixer por canal, na ordem lógica das colunas.
     QJsonArray gravarConfiguracao() const;
@@ -71,6 +96,21 @@ protected:
 
 private:
     void conectarColuna(ColunaMixerTrack* canal, int coluna);
+    void conectarGrid(QTableWidget* tabela);
+    // Fader ("faderVolume") ou pan ("panTrack") da coluna vinculado aos das outras
+    // colunas selecionadas.
+    void vincularSlider(ColunaMixerTrack* canal, int coluna, const QString& nome);
+    void iniciarMovimentoVinculado(MovimentoVinculado& movimento, const QSlider* slider, int coluna,
+                                   const QString& nome) const;
+    void moverVinculados(const MovimentoVinculado& movimento, const QSlider* slider, int coluna, const QString& nome,
+                         int valor);
+    void aplicarBotaoVinculado(int coluna, const QString& nome, bool marcado);
+    QList<int> tracksSelecionadas() const;
+    void iniciarAjusteClipes(AjusteClipes& ajuste, const FaderVolumeSlider* fader) const;
+    void aplicarVolumeClipes(int coluna, const AjusteClipes& ajuste, const FaderVolumeSlider* fader, int volume);
+    void aplicarAtrasoClipes(int coluna, int atrasoMs);
+    bool colunaTemClipeSelecionado(int coluna) const;
+    void gravarPapelVideo(int coluna, int papel, bool valor);
     void atualizarTamanhoContainer();
     // Passa por todas as colunas, mudadas ou não, e emite cada uma.
     void atualizarSilenciamento();
@@ -83,4 +123,6 @@ private:
     QList<ColunaMixerTrack*> m_colunas;
     bool m_soloMetronomo = false;
     QPointer<QTableWidget> m_tabela;
+    // Ligações ao grid e ao modelo dele, refeitas a cada sincronização.
+    std::array<QMetaObject::Connection, 5> m_conexoesGrid;
 };

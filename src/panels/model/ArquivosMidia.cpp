@@ -20,6 +20,13 @@ bool ehArquivoVideo(const QString& caminho)
         || sufixo == QLatin1String("avi") || sufixo == QLatin1String("webm") || sufixo == QLatin1String("m4v");
 }
 
+bool ehImagemStandby(const QString& arquivo)
+{
+    const QString sufixo = sufixoMinusculo(arquivo);
+    return sufixo == QLatin1String("png") || sufixo == QLatin1String("jpg") || sufixo == QLatin1String("jpeg")
+        || sufixo == QLatin1String("bmp") || sufixo == QLatin1String("webp");
+}
+
 bool arquivoCompativelComTrack(const QTableWidgetItem* cabecalho, const QString& caminho)
 {
     switch (tipoTrack(cabecalho)) {

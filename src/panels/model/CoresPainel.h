@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+class QVariant;
+
 // Branco de destino das versões clareadas.
 QColor corBrancaPainel();
 
@@ -14,3 +16,17 @@ QColor misturarCor(const QColor& cor, const QColor& alvo, double percentual);
 QColor clarearCor20(const QColor& cor);
 // 40 % em direção ao branco (set list e clipes).
 QColor clarearCor40(const QColor& cor);
+
+// Texto legível sobre um fundo: branco quando a luminosidade HSL (0 a 255) fica
+// abaixo de 128, senão preto.
+QColor corTextoParaFundo(const QColor& fundo);
+
+// Luminância relativa (0 a 1) dos canais linearizados, a da regra de contraste WCAG.
+double luminanciaRelativa(const QColor& cor);
+// Texto de uma seção do cabeçalho das tracks sobre o preenchimento: "#eeeeee" quando
+// contrasta mais que "#202329"; no empate, o escuro.
+QColor corTextoCabecalhoTrack(const QColor& preenchimento);
+
+// A cor guardada num papel de fundo ou de texto (QColor ou QBrush com cor);
+// inválida quando não há cor.
+QColor corDoPapel(const QVariant& valor);

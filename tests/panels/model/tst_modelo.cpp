@@ -9,6 +9,7 @@
 #include "panels/model/PapeisLinhaMusica.h"
 #include "panels/model/TipoTrack.h"
 
+#include <QBrush>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 #include <QTest>
@@ -44,6 +45,13 @@ private slots:
     void misturaDeCores();
     void misturarCorLimites_data();
     void misturarCorLimites();
+    void corTextoParaFundo_data();
+    void corTextoParaFundo();
+    void corDoPapel();
+    void luminanciaRelativa_data();
+    void luminanciaRelativa();
+    void textoDoCabecalho_data();
+    void textoDoCabecalho();
     void compassoInicial_data();
     void compassoInicial();
     void gravarCompassoInicial();
@@ -67,6 +75,8 @@ private slots:
     void volumeDeDecibeis();
     void arquivoVideo_data();
     void arquivoVideo();
+    void imagemStandby_data();
+    void imagemStandby();
     void arquivoCompativel_data();
     void arquivoCompativel();
 };
@@ -194,6 +204,74 @@ void TstModelo::misturarCorLimites()
     QFETCH(QColor, esperada);
     const QColor resultado = misturarCor(QColor(10, 20, 30, 40), QColor(200, 220, 240, 0), percentual);
     QCOMPARE(resultado.rgba(), esperada.rgba());
+}
+
+void TstModelo::corTextoParaFundo_data()
+{
+    QTest::addColumn<QColor>("fundo");
+    QTest::addColumn<QColor>("texto");
+    // Luminosidade HSL (máximo + mínimo) / 2: 127 ainda é escuro, 128 já é claro.
+    QTest::newRow("cinza 127") << QColor(127, 127, 127) << QColor(Qt::white);
+    QTest::newRow("cinza 128") << QColor(128, 128, 128) << QColor(Qt::black);
+    QTest::newRow("vermelho puro") << QColor(255, 0, 0) << QColor(Qt::black);
+    QTest::newRow("azul escuro") << QColor(0, 0, 200) << QColor(Qt::white);
+}
+
+void TstModelo::corTextoParaFundo()
+{
+    QFETCH(QColor, fundo);
+    QFETCH(QColor, texto);
+    QCOMPARE(::corTextoParaFundo(fundo), texto);
+}
+
+void TstModelo::corDoPapel()
+{
+    QCOMPARE(::corDoPapel(QColor(1, 2, 3)), QColor(1, 2, 3));
+    QCOMPARE(::corDoPapel(QBrush(QColor(4, 5, 6))), QColor(4, 5, 6));
+    QVERIFY(!::corDoPapel(QBrush()).isValid());
+    QVERIFY(!::corDoPapel(QVariant()).isValid());
+    QVERIFY(!::corDoPapel(QStringLiteral("#ffffff")).isValid());
+}
+
+void TstModelo::luminanciaRelativa_data()
+{
+    QTest::addColumn<QColor>("cor");
+    QTest::addColumn<double>("esperada");
+    QTest::newRow("preto") << QColor(0, 0, 0) << 0.0;
+    QTest::newRow("branco") << QColor(255, 255, 255) << 1.0;
+    // 10/255 fica no trecho linear (≤ 0,04045); 128/255 no de potência.
+    QTest::newRow("cinza 10") << QColor(10, 10, 10) << (10.0 / 255.0) / 12.92;
+    QTest::newRow("cinza 128") << QColor(128, 128, 128) << std::pow((128.0 / 255.0 + 0.055) / 1.055, 2.4);
+    QTest::newRow("verde puro") << QColor(0, 255, 0) << 0.7152;
+    QTest::newRow("alfa ignorado") << QColor(255, 0, 0, 10) << 0.2126;
+}
+
+void TstModelo::luminanciaRelativa()
+{
+    QFETCH(QColor, cor);
+    QFETCH(double, esperada);
+    QVERIFY(std::abs(::luminanciaRelativa(cor) - esperada) < 1e-9);
+}
+
+void TstModelo::textoDoCabecalho_data()
+{
+    const QColor claro(QStringLiteral("#eeeeee"));
+    const QColor escuro(QStringLiteral("#202329"));
+    QTest::addColumn<QColor>("preenchimento");
+    QTest::addColumn<QColor>("texto");
+    QTest::newRow("sem cor") << QColor(QStringLiteral("#353535")) << claro;
+    QTest::newRow("#353535 clareado") << QColor(QStringLiteral("#5d5d5d")) << claro;
+    QTest::newRow("cinza 122") << QColor(122, 122, 122) << claro;
+    QTest::newRow("cinza 123") << QColor(123, 123, 123) << escuro;
+    QTest::newRow("selecionada") << QColor(QStringLiteral("#55d6a0")) << escuro;
+    QTest::newRow("branco") << QColor(Qt::white) << escuro;
+}
+
+void TstModelo::textoDoCabecalho()
+{
+    QFETCH(QColor, preenchimento);
+    QFETCH(QColor, texto);
+    QCOMPARE(corTextoCabecalhoTrack(preenchimento), texto);
 }
 
 void TstModelo::compassoInicial_data()
@@ -473,6 +551,29 @@ void TstModelo::arquivoVideo()
     QFETCH(QString, caminho);
     QFETCH(bool, video);
     QCOMPARE(ehArquivoVideo(caminho), video);
+}
+
+void TstModelo::imagemStandby_data()
+{
+    QTest::addColumn<QString>("arquivo");
+    QTest::addColumn<bool>("imagem");
+    QTest::newRow("png") << "/palco/logo.png" << true;
+    QTest::newRow("JPG") << "capa.JPG" << true;
+    QTest::newRow("jpeg") << "capa.jpeg" << true;
+    QTest::newRow("Bmp") << "capa.Bmp" << true;
+    QTest::newRow("webp") << "capa.webp" << true;
+    QTest::newRow("video") << "espera.mp4" << false;
+    QTest::newRow("gif") << "espera.gif" << false;
+    QTest::newRow("sem sufixo") << "/palco/png" << false;
+    QTest::newRow("pasta com ponto") << "/capas.png/espera" << false;
+    QTest::newRow("vazio") << "" << false;
+}
+
+void TstModelo::imagemStandby()
+{
+    QFETCH(QString, arquivo);
+    QFETCH(bool, imagem);
+    QCOMPARE(ehImagemStandby(arquivo), imagem);
 }
 
 void TstModelo::arquivoCompativel_data()

@@ -1,5 +1,7 @@
 #include "platform/StreamSaidaJack.h"
 
+#include "platform/QuedasJack.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -153,15 +155,15 @@ int StreamSaidaJack::processar(jack_nframes_t quadros, void* dados)
         return 0;
     }
     jack_nframes_t quadroAtual = 0;
-    jack_time_t agora = 0, proximo = 0;
+    jack_time_t inicioCiclo = 0, proximo = 0;
     float periodo = 0;
     PaStreamCallbackTimeInfo tempo{};
-    // O que se escreve agora começa a soar no início do próximo ciclo, mais a
-    // latência de reprodução das portas.
-    if (jack_get_cycle_times(s->m_cliente, &quadroAtual, &agora, &proximo, &periodo) == 0) {
+    // A latência de reprodução de uma porta no JACK conta do início do ciclo em que
+    // o bloco é escrito até ele soar (o período de saída já está nela).
+    if (jack_get_cycle_times(s->m_cliente, &quadroAtual, &inicioCiclo, &proximo, &periodo) == 0) {
         const double latencia = s->m_latencia.load(std::memory_order_relaxed) / s->m_taxa;
-        tempo.currentTime = static_cast<double>(agora) * 1e-6;
-        tempo.outputBufferDacTime = static_cast<double>(proximo) * 1e-6 + latencia;
+        tempo.currentTime = static_cast<double>(jack_get_time()) * 1e-6;
+        tempo.outputBufferDacTime = static_cast<double>(inicioCiclo) * 1e-6 + latencia;
     }
     const PaStreamCallbackFlags flags =
         s->m_atrasou.exchange(false, std::memory_order_relaxed) ? paOutputUnderflow : 0;
@@ -179,6 +181,7 @@ int StreamSaidaJack::processar(jack_nframes_t quadros, void* dados)
 void StreamSaidaJack::aoCair(jack_status_t, const char*, void* dados)
 {
     // Thread da libjack: só avisa; fechar o cliente daqui é proibido.
+    QuedasJack::registrar();
     auto* s = static_cast<StreamSaidaJack*>(dados);
     {
         std::lock_guard trava(s->m_mutexQueda);

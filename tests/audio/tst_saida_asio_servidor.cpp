@@ -2,10 +2,13 @@
 // segundo servidor JACK só deste teste (o PortAudio e a libjack leem
 // JACK_DEFAULT_SERVER), e só esse é parado, morto e iniciado de novo.
 #include "GravadorJack.h"
+#include "midi/ClienteJackMidi.h"
 
 #include "audio/DispositivoAsio.h"
 #include "audio/ParametrosAudio.h"
 #include "audio/SaidaAsio.h"
+#include "platform/BackendMidiRtMidi.h"
+#include "platform/ConexaoSaidaMidi.h"
 #include "platform/TextoErroPortAudio.h"
 
 #include <jack/jack.h>
@@ -78,6 +81,7 @@ private slots:
     void vigiaComServidorParado();
     void servidorQueCai();
     void saidaVoltaComOServidor();
+    void midiPeloJackDepoisDaQueda();
 
 private:
     bool iniciarServidor();
@@ -290,6 +294,57 @@ void TesteQuedaServidor::saidaVoltaComOServidor()
     QVERIFY(!clienteJackExiste(nomeClienteSaida()));
     // As threads dos clientes JACK (a saída velha, a nova, o gravador) acabaram.
     QTRY_COMPARE_WITH_TIMEOUT(threadsDoProcesso(), threadsAntes, 5000);
+}
+
+// O MIDI pelo JACK guarda clientes do servidor que cai; a saída de áudio que volta
+// abre um cliente novo, e a libjack então apaga os clientes do servidor morto por
+// conta própria. Nada do MIDI velho pode mais tocar neles: enviar falha como para um
+// aparelho desligado, fechar e listar não derrubam o processo, e uma conexão nova
+// fala com o servidor que voltou.
+void TesteQuedaServidor::midiPeloJackDepoisDaQueda()
+{
+    if (m_servidor.state() == QProcess::NotRunning || !servidorResponde(m_nome))
+        QVERIFY2(iniciarServidor(), "o segundo servidor JACK não voltou");
+    auto aparelho = std::make_unique<ClienteJackMidi>();
+    QVERIFY(aparelho->abrir("aparelho-queda", true, false));
+    const QString porta = QString::fromStdString(aparelho->portaEntrada());
+    BackendMidiRtMidi backend(QStringLiteral("jack"));
+    QString erro;
+    const auto abrirNoAparelho = [&] {
+        const int numero = int(backend.saidas().indexOf(porta));
+        return numero < 0 ? nullptr : backend.abrirSaida(unsigned(numero), porta, 1, &erro);
+    };
+    std::unique_ptr<ConexaoSaidaMidi> velha = abrirNoAparelho();
+    QVERIFY2(velha, qPrintable(erro));
+    backend.entradas(); // o objeto que lista as entradas também fica no servidor velho
+    const unsigned char nota[] = {0x90, 60, 100};
+    QVERIFY(aparelho->esperarLigacao());
+    QVERIFY(velha->enviar(nota, sizeof nota));
+    QTRY_COMPARE_WITH_TIMEOUT(aparelho->quantidade(), 1, 10000);
+
+    auto saida = std::make_shared<SaidaAsio>();
+    QVERIFY2(saida->abrir(parametrosSystem(), &erro), qPrintable(erro));
+    m_servidor.terminate();
+    QTRY_VERIFY_WITH_TIMEOUT(m_servidor.state() == QProcess::NotRunning, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!saida->ativo(), 20000);
+    aparelho.reset();
+    QVERIFY(iniciarServidor());
+    saida->fechar();
+    QVERIFY2(saida->abrir(parametrosSystem(), &erro), qPrintable(erro));
+
+    QVERIFY(!velha->enviar(nota, sizeof nota));
+    QCOMPARE(velha->erro(), QStringLiteral("Dispositivo MIDI inválido ou ausente."));
+    velha.reset();
+    backend.entradas();
+    aparelho = std::make_unique<ClienteJackMidi>();
+    QVERIFY(aparelho->abrir("aparelho-queda", true, false));
+    std::unique_ptr<ConexaoSaidaMidi> nova = abrirNoAparelho();
+    QVERIFY2(nova, qPrintable(erro));
+    QVERIFY(aparelho->esperarLigacao());
+    QVERIFY(nova->enviar(nota, sizeof nota));
+    QTRY_COMPARE_WITH_TIMEOUT(aparelho->quantidade(), 1, 10000);
+    nova.reset();
+    saida->fechar();
 }
 
 int main(int argc, char* argv[])

@@ -340,17 +340,9 @@ ResultadoCliques medirCliques(double razao, int semitons)
         const long de = static_cast<long>(previsto) - meia, ate = static_cast<long>(previsto) + meia;
         if (de < 0 || ate >= quadrosSaida)
             continue;
-        long pico = de;
-        double total = 0;
-        for (long i = de; i < ate; ++i) {
-            total += double(x[i]) * x[i];
-            if (std::abs(x[i]) > std::abs(x[pico]))
-                pico = i;
-        }
-        double perto = 0;
-        for (long i = std::max(de, pico - cincoMs); i <= std::min(ate - 1, pico + cincoMs); ++i)
-            perto += double(x[i]) * x[i];
-        const double parte = total > 0 ? perto / total : 0;
+        const analise::Clique c = analise::medirClique(x, de, ate, cincoMs);
+        const long pico = c.pico;
+        const double parte = c.parte();
         r.menorEnergia = std::min(r.menorEnergia, parte);
         somaEnergia += parte;
         r.piorDesvio = std::max(r.piorDesvio, 1000.0 * std::abs(pico - previsto) / kTaxa);

@@ -240,4 +240,28 @@ inline double picoEnvelope(const float* x, int n, double fs, double f0, double f
     return (melhor + std::clamp(desvio, -1.0, 1.0)) * f0;
 }
 
+// Um clique procurado em [de, ate): o quadro do pico, a energia do trecho e a dela a
+// `raio` quadros do pico (um ataque espalhado perde essa parte).
+struct Clique
+{
+    long pico = 0;
+    double total = 0;
+    double perto = 0;
+    double parte() const { return total > 0 ? perto / total : 0; }
+};
+
+inline Clique medirClique(const std::vector<float>& x, long de, long ate, long raio)
+{
+    Clique c;
+    c.pico = de;
+    for (long i = de; i < ate; ++i) {
+        c.total += double(x[i]) * x[i];
+        if (std::abs(x[i]) > std::abs(x[c.pico]))
+            c.pico = i;
+    }
+    for (long i = std::max(de, c.pico - raio); i <= std::min(ate - 1, c.pico + raio); ++i)
+        c.perto += double(x[i]) * x[i];
+    return c;
+}
+
 } // namespace analise

@@ -286,21 +286,12 @@ private slots:
             const long de = static_cast<long>(previsto) - meia, ate = static_cast<long>(previsto) + meia;
             if (de < 0 || ate > quadrosSaida)
                 continue;
-            long pico = de;
-            double total = 0;
-            for (long i = de; i < ate; ++i) {
-                total += double(x[i]) * x[i];
-                if (std::abs(x[i]) > std::abs(x[pico]))
-                    pico = i;
-            }
-            double perto = 0;
-            for (long i = std::max(de, pico - cincoMs); i <= std::min(ate - 1, pico + cincoMs); ++i)
-                perto += double(x[i]) * x[i];
+            const analise::Clique c = analise::medirClique(x, de, ate, cincoMs);
             const QString onde = QString("clique em %1").arg(inicio);
-            QVERIFY2(total > 0.01, qPrintable(onde + " sumiu"));
-            QVERIFY2(perto / total >= 0.95, qPrintable(onde + QString(": %1 da energia perto do pico").arg(perto / total)));
-            QVERIFY2(std::abs(pico - previsto) <= kTaxa / 1000,
-                     qPrintable(onde + QString(": pico a %1 quadros do previsto").arg(pico - previsto)));
+            QVERIFY2(c.total > 0.01, qPrintable(onde + " sumiu"));
+            QVERIFY2(c.parte() >= 0.95, qPrintable(onde + QString(": %1 da energia perto do pico").arg(c.parte())));
+            QVERIFY2(std::abs(c.pico - previsto) <= kTaxa / 1000,
+                     qPrintable(onde + QString(": pico a %1 quadros do previsto").arg(c.pico - previsto)));
             ++medidos;
         }
         QVERIFY(medidos >= 10);

@@ -193,13 +193,7 @@ std::vector<float> comoOProdutor(Motor& motor, const std::vector<float>& entrada
     return saida;
 }
 
-std::vector<float> canal(const std::vector<float>& intercalado, int c)
-{
-    std::vector<float> x(intercalado.size() / 2);
-    for (std::size_t i = 0; i < x.size(); ++i)
-        x[i] = intercalado[2 * i + c];
-    return x;
-}
+using analise::canal;
 
 // --- tom ----------------------------------------------------------------------
 

@@ -264,4 +264,13 @@ inline Clique medirClique(const std::vector<float>& x, long de, long ate, long r
     return c;
 }
 
+// Um canal de um sinal estéreo intercalado.
+inline std::vector<float> canal(const std::vector<float>& intercalado, int c)
+{
+    std::vector<float> x(intercalado.size() / 2);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = intercalado[2 * i + c];
+    return x;
+}
+
 } // namespace analise

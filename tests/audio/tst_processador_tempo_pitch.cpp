@@ -66,13 +66,7 @@ std::vector<float> processarTudo(ProcessadorTempoPitch& p, const std::vector<flo
     return saida;
 }
 
-std::vector<float> canal(const std::vector<float>& v, int c)
-{
-    std::vector<float> r(v.size() / 2);
-    for (std::size_t i = 0; i < r.size(); ++i)
-        r[i] = v[2 * i + c];
-    return r;
-}
+using analise::canal;
 
 // Leva o processador até o meio de uma troca de formantes ou além.
 void alimentar(ProcessadorTempoPitch& p, int blocos, int qs, double razao = 1.0)

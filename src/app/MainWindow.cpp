@@ -20,6 +20,7 @@
 #include "panels/tracks/EdicaoClipe.h"
 #include "panels/tracks/PainelTracks.h"
 #include "panels/transport/BarraTransporte.h"
+#include "project/InicioTabelas.h"
 #include "sharing/JanelaPartitura.h"
 #include "sharing/JanelaVideo.h"
 
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonArray>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSplitter>
@@ -69,11 +71,14 @@ MainWindow::MainWindow(QWidget* parent)
     // Os painéis sempre criam as duas; sem elas a janela abre sem Play nem "Arquivo".
     if (musicas && tracks) {
         ligarTabelas(musicas, tracks);
-        selecionarInicio(musicas, tracks);
+        selecionarInicioTabelas(musicas, tracks);
     }
 
-    // A linha de base do projeto salvo entra aqui, antes da detecção de mudanças, para
-    // que montar a janela não marque o projeto como alterado.
+    // A linha de base, antes da detecção de mudanças: montar a janela não marca o
+    // projeto como alterado. Sem mapeamentos nela, os que o controle MIDI trouxe das
+    // configurações antigas contam como mudança, para irem ao próximo arquivo salvo.
+    estadoSalvo = estadoProjetoAtual();
+    estadoSalvo.insert(QStringLiteral("midi"), QJsonArray());
 
     timerTitulo = new QTimer(this);
     timerTitulo->setSingleShot(true);
@@ -292,18 +297,6 @@ void MainWindow::ligarTabelas(QTableWidget* musicas, QTableWidget* tracks)
     // Aqui entram o arquivo e a pasta ativados no explorer.
 
     montarMenuArquivo();
-}
-
-void MainWindow::selecionarInicio(QTableWidget* musicas, QTableWidget* tracks)
-{
-    if (musicas->rowCount() > 0) {
-        const int primeira = musicas->verticalHeader()->logicalIndex(0);
-        musicas->setCurrentCell(primeira, 0);
-        musicas->selectRow(primeira);
-    }
-    if (tracks->rowCount() > 0 && tracks->columnCount() > 0)
-        tracks->setCurrentCell(tracks->verticalHeader()->logicalIndex(0),
-                               tracks->horizontalHeader()->logicalIndex(0));
 }
 
 void MainWindow::ligarDeteccaoAlteracoes(QTableWidget* musicas, QTableWidget* tracks)

@@ -10,9 +10,13 @@
 //   MainWindowMenus.cpp       menus, "Áudio..." e o diálogo Sobre
 //   MainWindowAsio.cpp        chave do ASIO, vigia e interrupção do áudio pelo diálogo
 //   MainWindowReproducao.cpp  o caminho do Play: estado tocando, parada e desmontagem
+//   MainWindowProjeto.cpp     comandos de projeto, recentes, título e alterações não salvas
 
 #include "audio/ParametrosAudio.h"
+#include "project/DialogosProjeto.h"
+#include "project/EstadoComandoArquivo.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QMainWindow>
 #include <QPersistentModelIndex>
@@ -32,6 +36,7 @@ class Explorer;
 class JanelaPartitura;
 class JanelaVideo;
 class LeitorAudioCache;
+class PainelMixers;
 class PainelMusicas;
 class PainelTracks;
 class QAction;
@@ -64,7 +69,7 @@ public:
     bool receberPedidoAbertura(const PedidoAberturaArquivo* pedido);
 
     // Título "%1%2 - Corvandale": nome do projeto (ou "Projeto sem nome") e a marca
-    // de não salvo.
+    // de não salvo (sempre sem arquivo; com arquivo, quando o projeto difere do salvo).
     void atualizarTitulo();
     // Uma rajada de mudanças refaz o título uma vez, 150 ms depois da primeira.
     void agendarAtualizacaoTitulo();
@@ -78,8 +83,12 @@ public:
     using PerguntarInterrupcao = std::function<bool(QWidget* pai, const QString& acao)>;
     void definirPerguntarInterrupcao(PerguntarInterrupcao perguntar);
 
+    // Perguntas e caixas dos comandos de projeto; trocáveis pelos testes.
+    void definirDialogosProjeto(DialogosProjeto dialogos);
+
 signals:
-    // Toda abertura pedida, antes de o arquivo ser aberto.
+    // Toda abertura pedida, antes de o arquivo ser aberto; a que chega no meio de
+    // outro comando de arquivo, só quando ele termina e ela começa.
     void aberturaSolicitada(const QString& caminho);
 
 protected:
@@ -92,6 +101,7 @@ private:
     friend class TstConstrucaoJanela;
     friend class TstAsioJanela;
     friend class TstVigiaAsio;
+    friend class TstComandosProjeto;
 
     // --- Construção e ligações (MainWindow.cpp) ---
     void montarThreadAudio();
@@ -100,7 +110,6 @@ private:
     void montarBarraTransporte(QVBoxLayout* layoutCentral);
     void montarPaineis(QVBoxLayout* layoutCentral);
     void ligarTabelas(QTableWidget* musicas, QTableWidget* tracks);
-    void selecionarInicio(QTableWidget* musicas, QTableWidget* tracks);
     void ligarDeteccaoAlteracoes(QTableWidget* musicas, QTableWidget* tracks);
     // O grid acompanha as linhas do set list (mesmas linhas lógicas, mesma ordem).
     void inserirLinhaGrid(int linha);
@@ -115,7 +124,6 @@ private:
     void montarBarraSuperior();
     void completarBarraSuperior(QVBoxLayout* layoutCentral);
     void alternarMaximizada();
-    bool verificarAlteracoesNaoSalvas();
     void gravarConfiguracoesJanela() const;
 
     // --- Menus (MainWindowMenus.cpp) ---
@@ -148,9 +156,24 @@ private:
     void encerrarSessaoAudio(const QList<LeitorAudioCache*>& leitoresEncerrados);
     void definirEmReproducao(bool tocando);
 
-    // --- Comandos de projeto ---
-    // Novo, abrir, recentes, salvar, salvar como, importação e exportação de música
-    // e a carga de pastas de áudio entram num arquivo próprio.
+    // --- Comandos de projeto (MainWindowProjeto.cpp) ---
+    // A importação e a exportação de música e a carga de pastas de áudio também usam
+    // comandoArquivo: um comando de arquivo por vez.
+    bool novoProjeto();
+    void abrirProjetoDialogo();
+    void atualizarMenuRecentes();
+    void abrirProjetoRecente(const QString& caminho);
+    void salvarProjeto();
+    bool salvarProjetoComo();
+    void registrarProjetoRecente(const QString& caminho);
+    QString pastaInicialDialogo() const;
+    QJsonObject estadoProjetoAtual() const;
+    // true: o comando pendente pode seguir. Também no fechamento da janela.
+    bool verificarAlteracoesNaoSalvas();
+    // Os corpos de salvar e salvar como, já com a vez do comando.
+    void salvarNaVez();
+    bool salvarComoNaVez();
+    PainelMixers* mixerProjeto() const;
 
     // --- Janelas da partitura e do vídeo ---
     // Feitas no primeiro uso, sem pai; as ações "Exibir", o standby do vídeo e a
@@ -161,6 +184,12 @@ private:
     // primeiro tipo que casa) entra com as janelas e os editores que ele abre.
 
     QString caminhoProjeto;
+    // O retrato do projeto depois do último novo, abrir, salvar ou salvar como.
+    QJsonObject estadoSalvo;
+    DialogosProjeto dialogosProjeto = dialogosProjetoPadrao();
+    EstadoComandoArquivo comandoArquivo{this, [this](const QString& caminho) { abrirProjeto(caminho); }};
+    // O salvar pedido pela pergunta de alterações, dentro do comando que perguntou.
+    bool salvandoPelaPergunta = false;
 
     QThread* threadAudio = nullptr;
     // Vive na thread de reprodução; toda chamada para ela é postada a ele.

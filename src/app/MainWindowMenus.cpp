@@ -77,8 +77,13 @@ void MainWindow::montarMenuArquivo()
     menuArquivo->addSeparator();
     acaoBuscarMusica = menuArquivo->addAction(QStringLiteral("Buscar musica..."));
     acaoBuscarMusica->setShortcut(QKeySequence::Find);
-    // Os comandos de projeto, a lista de recentes, a importação e a busca se ligam
-    // aqui, na ordem das entradas.
+    connect(acaoNovoProjeto, &QAction::triggered, this, &MainWindow::novoProjeto);
+    connect(acaoAbrirProjeto, &QAction::triggered, this, &MainWindow::abrirProjetoDialogo);
+    connect(menuRecentes, &QMenu::aboutToShow, this, &MainWindow::atualizarMenuRecentes);
+    // A importação se liga aqui.
+    connect(acaoSalvar, &QAction::triggered, this, &MainWindow::salvarProjeto);
+    connect(acaoSalvarComo, &QAction::triggered, this, &MainWindow::salvarProjetoComo);
+    // A busca se liga aqui.
 }
 
 void MainWindow::abrirConfiguracaoAudio()

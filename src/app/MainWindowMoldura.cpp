@@ -12,7 +12,6 @@
 #include "sharing/JanelaVideo.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -111,23 +110,9 @@ void MainWindow::alternarMaximizada()
     }
 }
 
-void MainWindow::atualizarTitulo()
-{
-    const QString nome
-        = caminhoProjeto.isEmpty() ? QStringLiteral("Projeto sem nome") : QFileInfo(caminhoProjeto).completeBaseName();
-    // Um projeto sem arquivo sempre leva a marca.
-    const QString marca = caminhoProjeto.isEmpty() ? QStringLiteral(" *") : QString();
-    setWindowTitle(QStringLiteral("%1%2 - Corvandale").arg(nome, marca));
-}
-
 void MainWindow::definirInformar(Informar novo)
 {
     informar = std::move(novo);
-}
-
-void MainWindow::abrirProjeto(const QString& caminho)
-{
-    emit aberturaSolicitada(caminho);
 }
 
 bool MainWindow::receberPedidoAbertura(const PedidoAberturaArquivo* pedido)
@@ -142,12 +127,6 @@ bool MainWindow::receberPedidoAbertura(const PedidoAberturaArquivo* pedido)
     return true;
 }
 
-bool MainWindow::verificarAlteracoesNaoSalvas()
-{
-    // Sem documento de projeto ainda não há alteração a perder.
-    return true;
-}
-
 void MainWindow::closeEvent(QCloseEvent* evento)
 {
     if (emPlay) {
@@ -156,13 +135,19 @@ void MainWindow::closeEvent(QCloseEvent* evento)
                  QStringLiteral("Pressione Stop antes de fechar o Corvandale."));
         return;
     }
-    if (!verificarAlteracoesNaoSalvas()) {
+    // A pergunta de alterações roda um laço modal: um pedido de abertura que chegue
+    // nele espera, em vez de trocar as tabelas por baixo da pergunta; com outro
+    // comando de arquivo no meio, a janela não fecha.
+    const auto vez = comandoArquivo.iniciar();
+    if (!vez || !verificarAlteracoesNaoSalvas()) {
         evento->ignore();
         return;
     }
     QMainWindow::closeEvent(evento);
     if (!evento->isAccepted())
         return;
+    // A janela fecha: o que chegou durante a pergunta não é mais aberto.
+    comandoArquivo.descartarAbertura();
     gravarConfiguracoesJanela();
     if (janelaPartitura) {
         janelaPartitura->definirEmPlay(false);

@@ -5,6 +5,7 @@
 #include "platform/ArquivoRegular.h"
 #include "project/DocumentoProjeto.h"
 #include "project/EscritaTabela.h"
+#include "project/InicioTabelas.h"
 #include "project/PartesJanelaProjeto.h"
 #include "project/ProjetoCifrado.h"
 #include "project/RestauracaoMixer.h"
@@ -27,17 +28,6 @@ bool falhar(QString* erro, const QString& motivo)
     if (erro)
         *erro = motivo;
     return false;
-}
-
-// Primeira seção visível na ordem da tela, ou -1.
-int primeiraSecaoVisivel(const QHeaderView* cabecalho)
-{
-    for (int visual = 0; visual < cabecalho->count(); ++visual) {
-        const int logica = cabecalho->logicalIndex(visual);
-        if (!cabecalho->isSectionHidden(logica))
-            return logica;
-    }
-    return -1;
 }
 
 QString motivoLeitura(LeituraArquivo resultado, const QString& textoSistema)
@@ -117,19 +107,7 @@ bool carregarProjeto(const QString& caminho, QTableWidget* tabelaMusicas, QTable
     if (ControleMidi* controle = controleMidiDaJanela(tabelaMusicas))
         controle->carregarMapeamentos(documento.value(Chave::midi).toArray());
 
-    if (tabelaMusicas->rowCount() > 0) {
-        const int linha = primeiraSecaoVisivel(tabelaMusicas->verticalHeader());
-        if (linha >= 0) {
-            tabelaMusicas->setCurrentCell(linha, 0);
-            tabelaMusicas->selectRow(linha);
-        }
-    }
-    if (tabelaTracks->rowCount() > 0 && tabelaTracks->columnCount() > 0) {
-        const int linha = primeiraSecaoVisivel(tabelaTracks->verticalHeader());
-        const int coluna = primeiraSecaoVisivel(tabelaTracks->horizontalHeader());
-        if (linha >= 0 && coluna >= 0)
-            tabelaTracks->setCurrentCell(linha, coluna);
-    }
+    selecionarInicioTabelas(tabelaMusicas, tabelaTracks);
 
     relatar(progresso, 100, QStringLiteral("Projeto carregado."));
     return true;

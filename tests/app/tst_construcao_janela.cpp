@@ -3,6 +3,7 @@
 // atalhos e quando valem, o grid acompanhando as linhas do set list, as duas tabelas
 // rolando juntas, o caminho do clipe, o botão do explorer, o timer do cache, o título
 // agrupado e cada fonte de mudança que o agenda, as ligações do controle MIDI e o Sobre.
+#include "DialogosGravados.h"
 #include "GravadorStatus.h"
 
 #include "app/MainWindow.h"
@@ -370,6 +371,9 @@ void TstConstrucaoJanela::entradasDosMenus()
 void TstConstrucaoJanela::atalhoAbrirSoParado()
 {
     MainWindow janela;
+    // O atalho abre o diálogo de abrir, aqui uma resposta pronta (cancelado).
+    DialogosGravados caixas;
+    janela.definirDialogosProjeto(caixas.dialogos());
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
     janela.activateWindow();
@@ -386,6 +390,7 @@ void TstConstrucaoJanela::atalhoAbrirSoParado()
     definirEmReproducao(janela, false);
     QTest::keyClick(&janela, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(disparos.size(), 2);
+    QCOMPARE(caixas.dialogosAbrir, 2);
 }
 
 void TstConstrucaoJanela::espelhoDasLinhas_data()

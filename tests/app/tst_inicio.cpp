@@ -2,6 +2,8 @@
 // (travas, janela marcada) e roda o programa como segunda; e o programa contra ele
 // mesmo. Cada cópia tem pastas de execução, temporária e de configurações próprias.
 
+#include "DialogosGravados.h"
+
 #include "app/InicioAplicativo.h"
 #include "app/MainWindow.h"
 #include "platform/janela/InstanciaUnica.h"
@@ -121,6 +123,9 @@ void TstInicio::segundaEntregaAPrimeira()
     InstanciaUnica instancia;
     QVERIFY(instancia.adquirir(pastas.travaLocal(), pastas.travaGlobal()));
     MainWindow janela;
+    // O arquivo entregue não existe: o aviso de erro da abertura fica anotado.
+    DialogosGravados caixas;
+    janela.definirDialogosProjeto(caixas.dialogos());
     QVERIFY(marcarJanelaPrincipal(&janela, pastas.marcador()));
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));

@@ -3,6 +3,7 @@
 // pedidos, fechamento e a geometria guardada devolvida sobre uma tela que existe.
 
 #include "AjudaJanela.h"
+#include "DialogosGravados.h"
 
 #include "app/GeometriaJanela.h"
 #include "app/MainWindow.h"
@@ -317,6 +318,9 @@ void TstJanelaPrincipal::desenhoDaAlca()
 void TstJanelaPrincipal::pedidoDeAbertura()
 {
     auto janela = std::make_unique<MainWindow>();
+    // O arquivo não existe: o aviso de erro da abertura fica anotado, sem exec().
+    DialogosGravados caixas;
+    janela->definirDialogosProjeto(caixas.dialogos());
     QSignalSpy aberturas(janela.get(), &MainWindow::aberturaSolicitada);
     const QByteArray quadro = montarQuadroPedido(QStringLiteral("/shows/tour.CVDL"));
     PedidoAberturaArquivo pedido = lerCabecalhoPedido(quadro.constData());

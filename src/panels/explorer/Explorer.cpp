@@ -6,6 +6,7 @@
 #include "panels/explorer/ItemArquivo.h"
 #include "panels/explorer/ModeloArquivos.h"
 #include "panels/explorer/ModeloSistemaExplorer.h"
+#include "panels/model/ComboElidido.h"
 #include "platform/CaixaCaminhos.h"
 
 #include <QComboBox>
@@ -113,7 +114,7 @@ Explorer::Explorer(QWidget* parent)
 
     auto* linhaPastas = new QHBoxLayout;
     linhaPastas->setSpacing(3);
-    comboPastas = new QComboBox;
+    comboPastas = new ComboElidido;
     comboPastas->setObjectName(QStringLiteral("explorerLocais"));
     comboPastas->setFixedHeight(32);
     comboPastas->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

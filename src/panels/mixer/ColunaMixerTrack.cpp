@@ -11,6 +11,7 @@
 #include "panels/mixer/TextoVolumeFader.h"
 #include "panels/mixer/TextosCanal.h"
 #include "panels/mixer/VUMeterWidget.h"
+#include "panels/model/ComboElidido.h"
 #include "panels/model/EscalaVolume.h"
 
 #include <QComboBox>
@@ -114,7 +115,7 @@ ColunaMixerTrack::ColunaMixerTrack(int indice, QWidget* parent, bool saida)
     if (!m_saida)
         layout->setSizeConstraint(QLayout::SetNoConstraint);
 
-    m_comboSaida = new QComboBox(this);
+    m_comboSaida = new ComboElidido(this);
     m_comboSaida->setObjectName(QStringLiteral("comboSaida"));
     m_comboSaida->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_comboSaida->setMinimumContentsLength(8);

@@ -178,6 +178,7 @@ PainelMusicas::PainelMusicas(QWidget* parent)
     montarRodape();
     layout->addWidget(m_rodape, 0);
     aplicarFolhaEstilo();
+    alargarColunasEstreitas();
 }
 
 PainelMusicas::~PainelMusicas() = default;
@@ -356,6 +357,37 @@ void PainelMusicas::aplicarFolhaEstilo()
     QFile arquivo(QStringLiteral(":/styles/painelMusicas.qss"));
     if (arquivo.open(QIODevice::ReadOnly | QIODevice::Text))
         setStyleSheet(QString::fromUtf8(arquivo.readAll()));
+}
+
+// As larguras das colunas estreitas contam com uma fonte mais estreita que a
+// daqui: cada uma cresce até caber o título (a fonte do cabeçalho na folha de
+// estilo) e um valor usual, em negrito como na linha selecionada. A largura
+// mínima do painel cresce o mesmo tanto, para o título "SET LIST" seguir cabendo
+// entre a busca e as setas.
+void PainelMusicas::alargarColunasEstreitas()
+{
+    QFont titulo = m_tabela->horizontalHeader()->font();
+    titulo.setPixelSize(10);
+    titulo.setBold(true);
+    const QFontMetrics metricasTitulo(titulo);
+    QFont negrito = m_tabela->font();
+    negrito.setBold(true);
+    const QFontMetrics metricasValor(negrito);
+    const QString usuais[totalColunas] = {QString(), QStringLiteral("12/8"), QStringLiteral("120,5"),
+                                          QStringLiteral("F#m")};
+    // Folga do título (3 px de cada lado e a borda) e do valor (5 px de cada lado).
+    constexpr int folgaTitulo = 2 * 3 + 1;
+    constexpr int folgaValor = 2 * 5;
+    int acrescimo = 0;
+    for (int coluna = colunaCompasso; coluna <= colunaTom; ++coluna) {
+        const QString texto = m_tabela->horizontalHeaderItem(coluna)->text();
+        const int largura = std::max({m_tabela->columnWidth(coluna),
+                                      metricasTitulo.horizontalAdvance(texto) + folgaTitulo,
+                                      metricasValor.horizontalAdvance(usuais[coluna]) + folgaValor});
+        acrescimo += largura - m_tabela->columnWidth(coluna);
+        m_tabela->setColumnWidth(coluna, largura);
+    }
+    setMinimumWidth(minimumWidth() + acrescimo);
 }
 
 void PainelMusicas::definirInteracao(const Interacao& interacao)

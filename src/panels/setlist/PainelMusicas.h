@@ -96,6 +96,7 @@ private:
     void montarRodape();
     QWidget* montarControles();
     void aplicarFolhaEstilo();
+    void alargarColunasEstreitas();
 
     QTableWidgetItem* itemLinha(int linha) const;
     QTableWidgetItem* itemLinhaAtual() const;

@@ -4,6 +4,7 @@
 // os ícones pintados e os glifos que a fonte instalada precisa ter.
 
 #include "AmbienteSetList.h"
+#include "GravadorTexto.h"
 
 #include "panels/mixer/ColunaMixerTrack.h"
 #include "panels/setlist/CabecalhoMusicas.h"
@@ -11,7 +12,7 @@
 #include "panels/setlist/IconesMusicas.h"
 
 #include <QGlyphRun>
-#include <QPaintEngine>
+
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -22,104 +23,6 @@
 #include <cmath>
 
 namespace {
-
-struct TextoPintado {
-    QString texto;
-    QColor cor;
-    QPointF ponto;
-    QFont fonte;
-};
-
-// Os textos pintados, de cima para baixo.
-class TextosPintados {
-public:
-    QList<TextoPintado> textos;
-
-    // Os que começam com `inicio`.
-    QList<TextoPintado> comecandoCom(const QString& inicio) const
-    {
-        QList<TextoPintado> lista;
-        for (const TextoPintado& t : textos)
-            if (t.texto.startsWith(inicio))
-                lista << t;
-        std::stable_sort(lista.begin(), lista.end(),
-                         [](const TextoPintado& a, const TextoPintado& b) { return a.ponto.y() < b.ponto.y(); });
-        return lista;
-    }
-};
-
-// Dispositivo que anota cada texto desenhado, com a caneta e o ponto, em vez de pintar.
-class GravadorTexto : public QPaintDevice {
-public:
-    using Texto = TextoPintado;
-
-    explicit GravadorTexto(QSize tamanho)
-        : m_tamanho(tamanho)
-        , m_motor(this)
-    {
-    }
-
-    QPaintEngine* paintEngine() const override { return &m_motor; }
-
-    TextosPintados pintados;
-
-protected:
-    int metric(PaintDeviceMetric metrica) const override
-    {
-        switch (metrica) {
-        case PdmWidth: return m_tamanho.width();
-        case PdmHeight: return m_tamanho.height();
-        case PdmWidthMM: return m_tamanho.width() * 254 / 960;
-        case PdmHeightMM: return m_tamanho.height() * 254 / 960;
-        case PdmNumColors: return INT_MAX;
-        case PdmDepth: return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        }
-        return 0;
-    }
-
-private:
-    class Motor : public QPaintEngine {
-    public:
-        explicit Motor(GravadorTexto* dono)
-            : m_dono(dono)
-        {
-        }
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState& estado) override
-        {
-            if (estado.state() & DirtyPen)
-                m_caneta = estado.pen();
-        }
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF& ponto, const QTextItem& item) override
-        {
-            m_dono->pintados.textos.append({item.text(), m_caneta.color(), ponto, item.font()});
-        }
-        Type type() const override { return User; }
-
-    private:
-        GravadorTexto* m_dono;
-        QPen m_caneta;
-    };
-
-    QSize m_tamanho;
-    mutable Motor m_motor;
-};
-
-TextosPintados gravarTextos(QWidget* widget)
-{
-    GravadorTexto gravador(widget->size());
-    widget->render(&gravador);
-    return gravador.pintados;
-}
 
 bool coresProximas(const QColor& a, const QColor& b, int tolerancia = 1)
 {
@@ -197,6 +100,7 @@ private slots:
     void trocarDeLinhaRepintaALinhaInteira();
     void cabecalhoEntreOsBotoes_data();
     void cabecalhoEntreOsBotoes();
+    void textosCabemNasColunasEstreitas();
     void icones();
     void glifosDosTextos();
 };
@@ -418,6 +322,41 @@ void TstDesenhoMusicas::cabecalhoEntreOsBotoes()
     QVERIFY2(pixelsDoTitulo > 20, qPrintable(QString::number(pixelsDoTitulo)));
     for (const char* outro : {"COMP", "BPM", "TOM"})
         QCOMPARE(gravador.comecandoCom(QString::fromLatin1(outro)).size(), 1);
+}
+
+void TstDesenhoMusicas::textosCabemNasColunasEstreitas()
+{
+    PalcoSetList palco;
+    palco.janela.resize(250, 600);
+    QVERIFY(palco.mostrar());
+    TabelaMusicas* tabela = palco.tabela();
+    // Valores usuais, na linha selecionada (negrito).
+    const QStringList valores = {QStringLiteral("12/8"), QStringLiteral("120,5"), QStringLiteral("F#m")};
+    for (int coluna = 1; coluna <= 3; ++coluna)
+        tabela->item(0, coluna)->setText(valores[coluna - 1]);
+    tabela->selectRow(0);
+
+    QHeaderView* cabecalho = tabela->horizontalHeader();
+    const QStringList titulos = {QStringLiteral("COMP"), QStringLiteral("BPM"), QStringLiteral("TOM")};
+    const TextosPintados doCabecalho = gravarTextos(cabecalho->viewport());
+    const TextosPintados dasCelulas = gravarTextos(tabela->viewport());
+    for (int coluna = 1; coluna <= 3; ++coluna) {
+        const int esquerda = cabecalho->sectionViewportPosition(coluna);
+        const int direita = esquerda + cabecalho->sectionSize(coluna);
+        for (const auto& [pintados, texto] : {std::pair{&doCabecalho, titulos[coluna - 1]},
+                                              std::pair{&dasCelulas, valores[coluna - 1]}}) {
+            const QList<TextoPintado> achados = pintados->comecandoCom(texto);
+            QVERIFY2(achados.size() == 1, qPrintable(texto));
+            const TextoPintado& t = achados.first();
+            QCOMPARE(t.texto, texto);
+            const double fim = t.ponto.x() + QFontMetricsF(t.fonte).horizontalAdvance(texto);
+            QVERIFY2(t.ponto.x() >= esquerda && fim <= direita,
+                     qPrintable(QStringLiteral("%1 em %2..%3, coluna %4..%5")
+                                    .arg(texto).arg(t.ponto.x()).arg(fim).arg(esquerda).arg(direita)));
+        }
+    }
+    // O nome continua com o resto da largura.
+    QVERIFY(cabecalho->sectionSize(0) >= 100);
 }
 
 void TstDesenhoMusicas::icones()

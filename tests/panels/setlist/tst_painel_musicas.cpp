@@ -59,7 +59,10 @@ void TstPainelMusicas::musicaInicial()
     TabelaMusicas* tabela = palco.tabela();
 
     QCOMPARE(painel->objectName(), QStringLiteral("painelMusicas"));
-    QCOMPARE(painel->minimumWidth(), 250);
+    // 250 mais o que as colunas estreitas cresceram para caber o texto nesta fonte.
+    const int alargamento = tabela->columnWidth(1) + tabela->columnWidth(2) + tabela->columnWidth(3) - (35 + 35 + 32);
+    QVERIFY(alargamento >= 0);
+    QCOMPARE(painel->minimumWidth(), 250 + alargamento);
     // Quem procura o painel acha a tabela pelo nome e sobe um nível.
     QCOMPARE(painel->findChild<QTableWidget*>(QStringLiteral("tabelaMusicas")), tabela);
     QCOMPARE(tabela->parentWidget(), painel);
@@ -84,9 +87,11 @@ void TstPainelMusicas::musicaInicial()
     QCOMPARE(tabela->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
     palco.janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&palco.janela));
-    QCOMPARE(tabela->columnWidth(1), 35);
-    QCOMPARE(tabela->columnWidth(2), 35);
-    QCOMPARE(tabela->columnWidth(3), 32);
+    // Nunca mais estreitas que 35, 35 e 32; o quanto crescem para o texto caber
+    // é conferido na pintura.
+    QVERIFY(tabela->columnWidth(1) >= 35);
+    QVERIFY(tabela->columnWidth(2) >= 35);
+    QVERIFY(tabela->columnWidth(3) >= 32);
     // A primeira coluna fica com o resto da largura.
     QCOMPARE(tabela->horizontalHeader()->length(), tabela->viewport()->width());
 

@@ -180,7 +180,7 @@ int main(int argc, char** argv)
         return 1;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(pasta.filePath(QStringLiteral("config"))));
     qputenv("LOCALAPPDATA", QFile::encodeName(pasta.filePath(QStringLiteral("localappdata"))));
-    definirNomeClientePortAudio();
+    definirNomeClienteSaida();
     QApplication aplicacao(argc, argv);
 
     double minutos = 60;
@@ -265,7 +265,7 @@ int main(int argc, char** argv)
     esperar(500);
 
     Escuta escuta;
-    if (!escuta.valida() || !escuta.ligar(nomeClientePortAudio())) {
+    if (!escuta.valida() || !escuta.ligar(nomeClienteSaida())) {
         std::fprintf(stderr, "a escuta não se ligou às portas da saída\n");
         return 1;
     }

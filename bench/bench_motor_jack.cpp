@@ -1,4 +1,5 @@
-// O motor inteiro no servidor JACK dummy (rode com scripts/com-jack.sh).
+// O motor inteiro no servidor JACK dummy, em tempo real (rode com scripts/com-jack.sh -R:
+// um subfluxo é então atraso do motor, não do servidor disputando a máquina).
 //
 // Alinhamento: stems cujo som é o próprio clique do metrônomo em cada tempo, WAV e
 // MP3, lidos direto e transpostos (+2 semitons, formantes), na razão 1 e na razão do
@@ -7,14 +8,18 @@
 //
 // Carga: 8, 16, 24 e 32 stems estéreo de 3 minutos a 48 kHz, andamento 0,9 com +2
 // semitons e formantes (o caso comum mais pesado), cada configuração por 60 s com o
-// cache frio. Mede a parte de um núcleo que a thread dos produtores ocupa, a da thread
-// de reprodução (turno de mixagem, leitores e posição), os subfluxos do stream
+// cache frio (ou já decodificado, --quente). A partida espera o preparo de cada track
+// (TemposMotor::preparoTracksUs, ou --preparo em ms; 0 toca assim que todas têm algum
+// áudio); o anel no primeiro segundo mostra se ele basta. Mede a parte de um núcleo
+// que a thread dos produtores ocupa, a da thread de reprodução (turno de mixagem, leitores e posição), os subfluxos do stream
 // (também enquanto o cache ainda decodifica), o menor enchimento do anel na partida e
 // em regime (em quadros: perto de zero é falta de áudio do motor; cheio com
 // subfluxos é atraso do próprio servidor dummy sem tempo real) e o tempo do início
 // até o primeiro bloco audível.
 //
 //   bench_motor_jack [--segundos N] [--stems 8,16,24,32] [--razao 0.9] [--semitons 2] [--sem-alinhamento]
+//                    [--quente]  (cache já decodificado: a partida de uma música preparada)
+//                    [--preparo MS]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -47,6 +52,7 @@
 #include "audio/ParametrosAudio.h"
 #include "audio/SaidaAsio.h"
 #include "audio/SaidaAudioTrack.h"
+#include "audio/TemposMotor.h"
 #include "playback/LeitorAudioCache.h"
 
 namespace {
@@ -57,6 +63,7 @@ constexpr int segundosStem = 180;
 // semitons lê direto do cache, sem processador).
 double razao = 0.9;
 int semitons = 2;
+qint64 preparoUs = TemposMotor::preparoTracksUs;
 
 
 ParametrosAudio parametrosJack()
@@ -89,12 +96,23 @@ struct Resultado
     double primeiroBlocoMs = -1;
 };
 
-Resultado medir(CacheAudio& cache, const QStringList& caminhos, int stems, int segundos)
+Resultado medir(CacheAudio& cache, const QStringList& caminhos, int stems, int segundos, bool quente)
 {
     Resultado r;
     r.stems = stems;
-    // Cache frio: nenhuma entrada, nenhum arquivo decodificado.
+    // Cache frio: nenhuma entrada, nenhum arquivo decodificado. Quente: tudo já
+    // decodificado antes, como numa música do set list que o cache preparou.
     cache.limpar();
+    if (quente) {
+        std::vector<std::shared_ptr<ArquivoAudioCache>> preparadas;
+        for (int i = 0; i < stems; ++i)
+            preparadas.push_back(cache.obterArquivo(caminhos.at(i), formatoMotor(taxa)));
+        while (!std::all_of(preparadas.cbegin(), preparadas.cend(),
+                            [](const auto& e) { return e->terminado.load(std::memory_order_acquire); })) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+    }
 
     pthread_t threadProdutores{};
     QMetaObject::invokeMethod(cache.contextoProdutor(), [&] { threadProdutores = pthread_self(); },
@@ -119,6 +137,7 @@ Resultado medir(CacheAudio& cache, const QStringList& caminhos, int stems, int s
         // O aviso de falta de áudio vem uma vez por execução; os subfluxos são contados à parte.
         std::fprintf(stderr, "  aviso: %s\n", qPrintable(texto));
     });
+    bus->definirPreparoTracks(preparoUs);
     bus->iniciarPosicao();
     bus->definirAndamento(120.0 * razao);
     bus->definirCompasso(QStringLiteral("4/4"));
@@ -280,7 +299,7 @@ void medirAlinhamento(CacheAudio& cache, const QString& wav, const QString& mp3,
     GravadorJack gravador(8, int(segundosGravados * taxa));
     auto asio = std::make_shared<SaidaAsio>();
     QString erro;
-    if (!gravador.valido() || !asio->abrir(p, &erro) || !gravador.ligar(nomeClientePortAudio())) {
+    if (!gravador.valido() || !asio->abrir(p, &erro) || !gravador.ligar(nomeClienteSaida())) {
         std::fprintf(stderr, "alinhamento: saída ou gravador JACK indisponível %s\n", qPrintable(erro));
         return;
     }
@@ -364,12 +383,13 @@ void medirAlinhamento(CacheAudio& cache, const QString& wav, const QString& mp3,
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    definirNomeClientePortAudio();
+    definirNomeClienteSaida();
     int segundos = 60;
     bool alinhamento = true;
     QList<int> configuracoes{8, 16, 24, 32};
     const QStringList args = app.arguments();
     alinhamento = !args.contains(QStringLiteral("--sem-alinhamento"));
+    const bool quente = args.contains(QStringLiteral("--quente"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QStringLiteral("--segundos"))
             segundos = std::max(1, args.at(i + 1).toInt());
@@ -377,6 +397,8 @@ int main(int argc, char** argv)
             razao = std::clamp(args.at(i + 1).toDouble(), 0.25, 4.0);
         if (args.at(i) == QStringLiteral("--semitons"))
             semitons = std::clamp(args.at(i + 1).toInt(), -6, 6);
+        if (args.at(i) == QStringLiteral("--preparo"))
+            preparoUs = std::clamp<qint64>(args.at(i + 1).toLongLong() * 1000, 0, TemposMotor::preparoTracksUs);
         if (args.at(i) == QStringLiteral("--stems")) {
             configuracoes.clear();
             for (const QString& n : args.at(i + 1).split(QLatin1Char(',')))
@@ -398,15 +420,16 @@ int main(int argc, char** argv)
         medirAlinhamento(cache, wav, mp3, 1.0);
         medirAlinhamento(cache, wav, mp3, razao);
     }
-    std::printf("Motor inteiro no JACK dummy: razão %.2f, %+d semitons, formantes, %d s por configuração\n", razao,
-                semitons, segundos);
+    std::printf("Motor inteiro no JACK dummy: razão %.2f, %+d semitons, formantes, %d s por configuração, cache %s,\n"
+                "preparo de %lld ms por track na partida\n",
+                razao, semitons, segundos, quente ? "quente" : "frio", static_cast<long long>(preparoUs / 1000));
     std::printf("colunas: parte de um núcleo da thread dos produtores e da de reprodução; subfluxos no total e\n"
                 "enquanto o cache ainda decodificava; menor enchimento do anel (quadros) no primeiro segundo\n"
                 "audível e depois; ms do início até o primeiro bloco audível e até o fim das decodificações\n");
     std::printf("%6s %11s %11s %10s %10s %12s %12s %10s %12s\n", "stems", "produtores", "reprodução", "subfluxos",
                 "decodif.", "anel partida", "anel regime", "1º bloco", "decodificado");
     for (const int stems : configuracoes) {
-        const Resultado r = medir(cache, caminhos, stems, segundos);
+        const Resultado r = medir(cache, caminhos, stems, segundos, quente);
         std::printf("%6d %10.1f%% %10.1f%% %10llu %10llu %12d %12d %10.1f %12.1f\n", r.stems, 100 * r.produtores,
                     100 * r.reproducao, static_cast<unsigned long long>(r.subfluxos),
                     static_cast<unsigned long long>(r.subfluxosDecodificando), r.menorAnelPartida, r.menorAnelRegime,

@@ -88,7 +88,7 @@ int main(int argc, char** argv)
     if (!pasta.isValid())
         return 1;
     isolarConfiguracoesBench(pasta);
-    definirNomeClientePortAudio();
+    definirNomeClienteSaida();
     QApplication aplicacao(argc, argv);
 
     int repeticoes = 5;
@@ -167,7 +167,7 @@ int main(int argc, char** argv)
             esperar(300);
             // Um gravador por Play: as nossas portas gravadas desde antes do sinal.
             GravadorJack gravador(canais, 15 * taxa);
-            if (!gravador.valido() || !gravador.ligar(nomeClientePortAudio())) {
+            if (!gravador.valido() || !gravador.ligar(nomeClienteSaida())) {
                 std::fprintf(stderr, "o gravador não se ligou às portas da saída\n");
                 return 1;
             }

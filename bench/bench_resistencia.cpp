@@ -170,7 +170,7 @@ int main(int argc, char** argv)
     if (!pasta.isValid())
         return 1;
     isolarConfiguracoesBench(pasta);
-    definirNomeClientePortAudio();
+    definirNomeClienteSaida();
     QApplication aplicacao(argc, argv);
 
     double minutos = 60;
@@ -231,7 +231,7 @@ int main(int argc, char** argv)
     esperar(500);
 
     Escuta escuta;
-    if (!escuta.valida() || !escuta.ligar(nomeClientePortAudio())) {
+    if (!escuta.valida() || !escuta.ligar(nomeClienteSaida())) {
         std::fprintf(stderr, "a escuta não se ligou às portas da saída\n");
         return 1;
     }
@@ -259,7 +259,7 @@ int main(int argc, char** argv)
             esperar(300);
             // O Stop reinicia o stream, e o host do JACK desfaz as ligações das nossas
             // portas ao parar: a escuta se liga de novo a cada Play.
-            if (!escuta.ligar(nomeClientePortAudio())) {
+            if (!escuta.ligar(nomeClienteSaida())) {
                 std::fprintf(stderr, "a escuta não se ligou às portas da saída\n");
                 return 1;
             }

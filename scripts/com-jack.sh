@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# com-jack.sh <comando...>: roda o comando num ambiente isolado, com um servidor
+# com-jack.sh [-R] <comando...>: roda o comando num ambiente isolado, com um servidor
 # JACK só seu (back end dummy, 8 saídas, 48 kHz, 256 quadros) e sem tela; para o
 # servidor ao fim e devolve o código de saída do comando.
+#
+# -R: servidor em tempo real (jackd -R; precisa de permissão de tempo real, como a do
+# root ou do grupo audio). Um ciclo atrasado então é do cliente, não do servidor
+# disputando a máquina: é como os benchmarks do motor contam falta de áudio.
 #
 # Seguro na máquina de um músico: nada de um servidor que não foi este script que
 # iniciou é tocado (nem o registro compartilhado do JACK, nem servidores do sistema,
 # do D-Bus ou do PipeWire); o cliente nunca inicia um servidor por conta própria.
 set -euo pipefail
+
+tempo_real=0
+if [ "${1:-}" = "-R" ]; then
+  tempo_real=1
+  shift
+fi
 
 # Ambiente isolado: configurações, caches e sockets da máquina nunca são tocados.
 tmp=$(mktemp -d /tmp/corvandale-testes.XXXXXX)
@@ -33,7 +43,9 @@ pid_jack=
 trava=
 
 iniciar_jack() {
-  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -P 8 -C 0 -p 256 >"$tmp/jackd.log" 2>&1 &
+  local modo=--no-realtime
+  if [ "$tempo_real" -eq 1 ]; then modo=-R; fi
+  jackd "$modo" -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -P 8 -C 0 -p 256 >"$tmp/jackd.log" 2>&1 &
   pid_jack=$!
   for _ in $(seq 1 100); do
     if ! kill -0 "$pid_jack" 2>/dev/null; then return 1; fi

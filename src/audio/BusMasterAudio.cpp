@@ -48,6 +48,7 @@ BusMasterAudio::BusMasterAudio(int volumeMaster, int panMaster, const Parametros
     , rotaMaster_(rotaMaster)
     , rotaMetronomo_(rotaMetronomo)
     , niveis_(capacidadeNiveis)
+    , preparoTracksUs_(TemposMotor::preparoTracksUs)
 {
     matriz_.definirSaidas(parametros_);
     resolverRotas();
@@ -118,8 +119,7 @@ void BusMasterAudio::registrarTrack(int coluna, const QString& rota, SaidaAudioT
     entrada.rota = rota;
     entrada.destino = matriz_.destinoTrack(rota);
     entrada.saida = saida;
-    // A reserva passa dos 120 ms em que os leitores param e é pequena o bastante para
-    // manter o conjunto de trabalho de muitas tracks no cache.
+    // A reserva cabe o preparo da partida: a fila não cresce nem no começo.
     entrada.pcm.reservar(formato_.framesForDuration(TemposMotor::reservaFilaTrackUs));
     reservarNiveis();
 }
@@ -307,6 +307,28 @@ qsizetype BusMasterAudio::bytesNaFila(int coluna) const
     return it == tracks_.end() ? 0 : it->second.pcm.bytes();
 }
 
+qsizetype BusMasterAudio::limitePendenteTrack() const
+{
+    return formato_.bytesForDuration(preparandoTracks_ ? std::max(preparoTracksUs_, TemposMotor::pendenteTrackUs)
+                                                       : TemposMotor::pendenteTrackUs);
+}
+
+void BusMasterAudio::definirPreparoTracks(qint64 microssegundos)
+{
+    verificarThread();
+    preparoTracksUs_ = std::clamp<qint64>(microssegundos, 0, TemposMotor::preparoTracksUs);
+}
+
+bool BusMasterAudio::tracksPreparadas() const
+{
+    const qsizetype preparo = formato_.framesForDuration(preparoTracksUs_);
+    for (const auto& [coluna, entrada] : tracks_) {
+        if (!entrada.fim && !entrada.gerador && entrada.pcm.quadros() < preparo)
+            return false;
+    }
+    return true;
+}
+
 bool BusMasterAudio::fimTrack(int coluna) const
 {
     auto it = tracks_.find(coluna);
@@ -374,6 +396,13 @@ void BusMasterAudio::preencherSaida()
         if (saida_->canais() <= 0) {
             falhar(QStringLiteral("Não foi possível alimentar a saída ASIO."));
             return;
+        }
+        // Partida: nada vai ao anel até cada track viva ter o preparo na fila; os
+        // leitores já foram chamados acima e o próximo turno confere de novo.
+        if (preparandoTracks_) {
+            if (!tracksPreparadas())
+                return;
+            preparandoTracks_ = false;
         }
         qint64 quadros = std::min<qint64>(maximoQuadros_, saida_->espacoLivre());
         if (linha_.saltoPendente())

@@ -66,6 +66,14 @@ public:
     bool falhou() const { return falhou_; }
     bool temTrack(int coluna) const;
     qsizetype bytesNaFila(int coluna) const;
+    // Bytes que um leitor deixa na fila da sua track antes de parar: o preparo da
+    // partida até o bus começar a tocar, depois o pendente de sempre.
+    qsizetype limitePendenteTrack() const;
+    // A partida ainda espera cada track viva ter o preparo na fila.
+    bool preparandoTracks() const { return preparandoTracks_; }
+    // Preparo da partida por track (TemposMotor::preparoTracksUs de início); 0 toca
+    // assim que todas têm algum áudio. Só antes do primeiro bloco.
+    void definirPreparoTracks(qint64 microssegundos);
     bool fimTrack(int coluna) const;
     qint64 duracaoTrackMs(int coluna) const;
     void definirDuracaoTrackMs(int coluna, qint64 ms);
@@ -141,6 +149,7 @@ private:
     void reservarNiveis();
     void executarSalto();
     bool escreverBloco(int quadros);
+    bool tracksPreparadas() const;
     void verificarThread() const;
 
     ParametrosAudio parametros_;
@@ -163,6 +172,8 @@ private:
     AgregadorNiveis niveis_;
     quint64 niveisDescartados_ = 0;
     bool falhou_ = false;
+    bool preparandoTracks_ = true;
+    qint64 preparoTracksUs_;
     bool avisoSaturacao_ = false;
     bool avisoSubfluxo_ = false;
     std::unique_ptr<GeradorClique> clique_;

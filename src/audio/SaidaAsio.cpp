@@ -5,6 +5,7 @@
 #include "audio/TemposMotor.h"
 #include "platform/HostAudio.h"
 #include "platform/RelogioMs.h"
+#include "platform/StreamSaida.h"
 #include "platform/TextoErroPortAudio.h"
 
 #include <algorithm>
@@ -118,42 +119,39 @@ bool SaidaAsio::abrir(const ParametrosAudio& p, QString* erro)
         return falhar(erro, textoErroPortAudio(formato));
 
     prepararAnel(p, saida.channelCount);
-    m_dispositivo = dispositivo;
 
-    const PaError abertura = Pa_OpenStream(&m_stream, nullptr, &saida, p.taxa, static_cast<unsigned long>(p.buffer),
-                                           paClipOff | paDitherOff, &SaidaAsio::callbackStream, this);
-    if (abertura != paNoError) {
-        m_stream = nullptr;
+    PaError abertura = paNoError;
+    m_stream = HostAudio::abrirStreamSaida(dispositivo, saida, p.taxa, static_cast<unsigned long>(p.buffer),
+                                           &SaidaAsio::callbackStream, this, &abertura);
+    if (!m_stream)
         return falhar(erro, textoErroPortAudio(abertura));
-    }
 
-    const PaError ajuste = HostAudio::ajustarTaxaStream(m_stream, p.taxa);
+    const PaError ajuste = HostAudio::ajustarTaxaStream(*m_stream, p.taxa);
     if (ajuste != paNoError)
         return falhar(erro, QStringLiteral("Nao foi possivel ajustar a taxa ASIO: ") + textoErroPortAudio(ajuste));
 
-    const PaStreamInfo* infoStream = Pa_GetStreamInfo(m_stream);
-    if (!infoStream || std::fabs(infoStream->sampleRate - p.taxa) > 0.5)
+    if (std::fabs(m_stream->taxa() - p.taxa) > 0.5)
         return falhar(erro, QStringLiteral("A taxa ASIO diverge da taxa do mixer. Revise a interface de audio."));
 
-    const PaError partida = Pa_StartStream(m_stream);
+    const PaError partida = m_stream->iniciar();
     if (partida != paNoError)
         return falhar(erro, textoErroPortAudio(partida));
+    // Um stream que não é do PortAudio não precisa dele aberto: solto agora, um
+    // servidor JACK que cair não deixa o PortAudio preso a ele.
+    if (!m_stream->usaPortAudio()) {
+        Pa_Terminate();
+        m_portAudioIniciado = false;
+    }
     return true;
 }
 
 void SaidaAsio::fechar()
 {
     if (m_stream) {
-        if (HostAudio::streamPerdido(m_stream, m_dispositivo)) {
-            // O servidor caiu: abortar esperaria minutos. O stream fica abandonado com
-            // a inicialização do PortAudio que o abriu.
-            HostAudio::abandonarStream(m_stream);
-            m_portAudioIniciado = false;
-        } else {
-            Pa_AbortStream(m_stream);
-            Pa_CloseStream(m_stream);
-        }
-        m_stream = nullptr;
+        // Perdido (o servidor caiu), o stream só é solto: não há callback para parar.
+        if (!m_stream->perdido())
+            m_stream->abortar();
+        m_stream.reset();
     }
     if (m_portAudioIniciado) {
         Pa_Terminate();
@@ -162,7 +160,6 @@ void SaidaAsio::fechar()
     std::vector<float>().swap(m_anel);
     m_seletoresCanais.clear();
     m_capacidade = 0;
-    m_dispositivo = paNoDevice;
     m_quadrosEscritos.store(0);
     m_quadrosLidos.store(0);
     m_latenciaNs.store(0, std::memory_order_relaxed);
@@ -170,12 +167,12 @@ void SaidaAsio::fechar()
 
 bool SaidaAsio::reiniciar()
 {
-    if (!m_stream || HostAudio::streamPerdido(m_stream, m_dispositivo))
+    if (!m_stream || m_stream->perdido())
         return false;
-    if (Pa_AbortStream(m_stream) != paNoError)
+    if (m_stream->abortar() != paNoError)
         return false;
     zerarContadores();
-    return Pa_StartStream(m_stream) == paNoError;
+    return m_stream->iniciar() == paNoError;
 }
 
 bool SaidaAsio::escrever(const float* dados, int quadros)
@@ -233,7 +230,7 @@ quint64 SaidaAsio::quadroReproduzido()
     if (m_fonteTempo)
         t = m_fonteTempo();
     else if (m_stream)
-        t = Pa_GetStreamTime(m_stream);
+        t = m_stream->tempo();
     else
         return 0;
 
@@ -263,7 +260,7 @@ double SaidaAsio::latenciaSaida() const
 
 bool SaidaAsio::ativo() const
 {
-    if (!m_stream || Pa_IsStreamActive(m_stream) < 1)
+    if (!m_stream || m_stream->ativo() < 1)
         return false;
     if (!m_vigiaAtiva)
         return true;

@@ -1,7 +1,9 @@
 #pragma once
-// O stream de saída ASIO sobre o PortAudio: float de 32 bits em todos os canais de
-// saída do dispositivo, alimentado por um anel sem trava. Diz qual quadro do anel está
-// sendo ouvido e responde à vigia da janela principal.
+// O stream de saída ASIO: float de 32 bits em todos os canais de saída do
+// dispositivo, alimentado por um anel sem trava. Diz qual quadro do anel está sendo
+// ouvido e responde à vigia da janela principal. Os dispositivos vêm do PortAudio; o
+// stream é o do host (platform/StreamSaida: no JACK, a libjack direto, que deixa
+// fechar e abrir de novo no mesmo processo quando o servidor cai e volta).
 // Threads: tudo roda na thread de reprodução, menos callbackStream, que roda na thread
 // do driver. As duas compartilham só o anel, os contadores e a tabela de registros.
 
@@ -15,8 +17,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class StreamSaida;
 struct ParametrosAudio;
 
 // Um bloco entregue ao driver.
@@ -85,7 +89,7 @@ private:
     void zerarContadores();
     bool falhar(QString* erro, const QString& texto);
 
-    PaStream* m_stream = nullptr;
+    std::unique_ptr<StreamSaida> m_stream;
     bool m_portAudioIniciado = false;
     std::atomic<std::int64_t> m_ultimoCallbackMs{0};
     std::atomic<std::int64_t> m_latenciaNs{0};
@@ -106,7 +110,6 @@ private:
     std::uint64_t m_ultimoQuadroAudivel = 0;
     int m_taxa = 0;
 
-    PaDeviceIndex m_dispositivo = paNoDevice;
     std::function<double()> m_fonteTempo;
     void (*m_sonda)(void*) = nullptr;
     void* m_contextoSonda = nullptr;

@@ -16,8 +16,16 @@ inline constexpr qint64 blocoMixagemUs = 20000;
 inline constexpr qint64 alvoAnelUs = 160000;
 // Uma track com isto na fila do bus não recebe mais nada do seu leitor.
 inline constexpr qint64 pendenteTrackUs = 120000;
-// A fila de uma track no bus nasce com a reserva e nunca passa do teto.
-inline constexpr qint64 reservaFilaTrackUs = 250000;
+// Uma execução só começa a escrever no anel com isto na fila do bus de cada track
+// viva. A partida é o pico da leitura antecipada: o descarte da latência de todos os
+// processadores de uma vez (e a decodificação, com o cache frio) numa thread só.
+// Passado o pico a produção corre a várias vezes o tempo real, então meio segundo
+// na fila de cada track carrega o primeiro segundo sem que nenhuma seque. Até lá o
+// leitor empurra até isto.
+inline constexpr qint64 preparoTracksUs = 500000;
+// A fila de uma track no bus nasce com a reserva (o preparo e um bloco de folga) e
+// nunca passa do teto.
+inline constexpr qint64 reservaFilaTrackUs = preparoTracksUs + 100000;
 inline constexpr qint64 tetoFilaTrackUs = 3000000;
 // A leitura antecipada de uma track para de produzir com isto na fila preparada.
 inline constexpr qint64 filaPreparadaUs = 500000;

@@ -3,6 +3,7 @@
 #include "platform/ConexaoEntradaMidi.h"
 #include "platform/ConexaoSaidaMidi.h"
 #include "platform/PlataformaMidi.h"
+#include "platform/QuedasJack.h"
 
 #include <QRegularExpression>
 
@@ -22,9 +23,39 @@ struct BackendMidiRtMidi::Registro
     std::atomic<bool> ausente{false};   // o destino saiu da lista: a conexão está morta
 };
 
+bool SoltarRtMidi::orfao() const
+{
+    return jack && QuedasJack::atual() != quedas;
+}
+
+void SoltarRtMidi::operator()(RtMidiIn* rt) const
+{
+    if (!orfao())
+        delete rt;
+}
+
+void SoltarRtMidi::operator()(RtMidiOut* rt) const
+{
+    if (!orfao())
+        delete rt;
+}
+
 namespace {
 
 using RegistroErro = BackendMidiRtMidi::Registro;
+template <class Rt>
+using Ponteiro = BackendMidiRtMidi::Ponteiro<Rt>;
+
+// Cria o objeto RtMidi do sistema com a contagem de quedas de antes de abrir o
+// cliente: uma queda no meio conta contra ele, e o objeto só fica para trás.
+template <class Rt>
+Ponteiro<Rt> criarRtMidi(bool jack)
+{
+    const SoltarRtMidi soltar{jack, QuedasJack::atual()};
+    return Ponteiro<Rt>(new Rt(jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA,
+                               PlataformaMidi::nomeCliente().toStdString()),
+                        soltar);
+}
 
 void anotarErro(RtMidiError::Type tipo, const std::string& /*texto*/, void* dados)
 {
@@ -82,23 +113,25 @@ QStringList nomes(const std::vector<Porta>& portas)
 class ConexaoRtMidi : public ConexaoSaidaMidi
 {
 public:
-    explicit ConexaoRtMidi(std::unique_ptr<RtMidiOut> saida, std::shared_ptr<RegistroErro> registro)
+    explicit ConexaoRtMidi(Ponteiro<RtMidiOut> saida, std::shared_ptr<RegistroErro> registro)
         : saida_(std::move(saida)), registro_(std::move(registro))
     {
     }
 
     ~ConexaoRtMidi() override
     {
-        try {
-            saida_->closePort();
-        } catch (...) {
+        if (!saida_.get_deleter().orfao()) {
+            try {
+                saida_->closePort();
+            } catch (...) {
+            }
         }
         saida_.reset();
     }
 
     bool enviar(const unsigned char* dados, std::size_t tamanho) override
     {
-        if (registro_->ausente.load(std::memory_order_relaxed)) {
+        if (registro_->ausente.load(std::memory_order_relaxed) || saida_.get_deleter().orfao()) {
             // Como um aparelho desligado: o envio falha e continua falhando.
             registro_->tipo.store(RtMidiError::INVALID_DEVICE, std::memory_order_relaxed);
             registro_->falhou.store(true, std::memory_order_relaxed);
@@ -125,7 +158,7 @@ public:
     }
 
 private:
-    std::unique_ptr<RtMidiOut> saida_;
+    Ponteiro<RtMidiOut> saida_;
     std::shared_ptr<RegistroErro> registro_;   // endereço fixo: é o userData do retorno de erro
 };
 
@@ -140,7 +173,7 @@ void receberRtMidi(double /*instante*/, std::vector<unsigned char>* mensagem, vo
 class ConexaoEntradaRtMidi : public ConexaoEntradaMidi
 {
 public:
-    ConexaoEntradaRtMidi(std::unique_ptr<RtMidiIn> entrada, std::shared_ptr<RegistroErro> registro)
+    ConexaoEntradaRtMidi(Ponteiro<RtMidiIn> entrada, std::shared_ptr<RegistroErro> registro)
         : entrada_(std::move(entrada)), registro_(std::move(registro))
     {
         entrada_->setCallback(&receberRtMidi, &fila_);
@@ -150,10 +183,13 @@ public:
     ~ConexaoEntradaRtMidi() override
     {
         // Destruir o RtMidiIn junta a thread do ALSA ou fecha o cliente JACK: daí em
-        // diante o callback não roda mais, e a fila (da base) pode ir depois.
-        try {
-            entrada_->closePort();
-        } catch (...) {
+        // diante o callback não roda mais, e a fila (da base) pode ir depois. Órfão
+        // de um servidor que caiu, o cliente já não tem thread.
+        if (!entrada_.get_deleter().orfao()) {
+            try {
+                entrada_->closePort();
+            } catch (...) {
+            }
         }
         entrada_.reset();
     }
@@ -161,7 +197,7 @@ public:
     RtMidiIn& rtMidi() { return *entrada_; }
 
 private:
-    std::unique_ptr<RtMidiIn> entrada_;
+    Ponteiro<RtMidiIn> entrada_;
     std::shared_ptr<RegistroErro> registro_;   // userData do retorno de erro, que pode vir da thread do ALSA
 };
 
@@ -198,12 +234,14 @@ namespace {
 // Lista pelo objeto fixo de listagem, criado no primeiro uso. Se o sistema está
 // indisponível agora, o objeto é descartado e a próxima varredura tenta de novo.
 template <class Rt>
-QStringList listarCom(std::unique_ptr<Rt>& objeto, bool jack)
+QStringList listarCom(Ponteiro<Rt>& objeto, bool jack)
 {
     try {
+        // Depois de uma queda do servidor o cliente velho não lista mais nada.
+        if (objeto && objeto.get_deleter().orfao())
+            objeto.reset();
         if (!objeto) {
-            objeto = std::make_unique<Rt>(jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA,
-                                          PlataformaMidi::nomeCliente().toStdString());
+            objeto = criarRtMidi<Rt>(jack);
             objeto->setErrorCallback(&anotarErro, &registroListagem);
         }
         return nomes(listar(*objeto));
@@ -241,13 +279,12 @@ namespace {
 // Cria o objeto RtMidi que vai abrir e confere, pela lista dele, que o número ainda
 // aponta o dispositivo esperado: o índice do RtMidi tem de corresponder ao conferido.
 template <class Rt>
-std::unique_ptr<Rt> criarConferido(bool jack, RegistroErro& registro, unsigned numero, const QString& nome,
-                                   int ocorrencia, const char* ausente, Porta& porta, QString& erro)
+Ponteiro<Rt> criarConferido(bool jack, RegistroErro& registro, unsigned numero, const QString& nome,
+                            int ocorrencia, const char* ausente, Porta& porta, QString& erro)
 {
-    std::unique_ptr<Rt> rt;
+    Ponteiro<Rt> rt;
     try {
-        rt = std::make_unique<Rt>(jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA,
-                                  PlataformaMidi::nomeCliente().toStdString());
+        rt = criarRtMidi<Rt>(jack);
         rt->setErrorCallback(&anotarErro, &registro);
     } catch (const RtMidiError& e) {
         erro = BackendMidiRtMidi::textoErro(e.getType());
@@ -307,7 +344,7 @@ std::unique_ptr<ConexaoSaidaMidi> BackendMidiRtMidi::abrirSaida(unsigned numero,
     auto registro = std::make_shared<RegistroErro>();
     Porta porta;
     QString texto;
-    std::unique_ptr<RtMidiOut> saida = criarConferido<RtMidiOut>(
+    Ponteiro<RtMidiOut> saida = criarConferido<RtMidiOut>(
         jack_, *registro, numero, nome, ocorrencia, "A saída MIDI \"%1\" não está mais disponível.", porta, texto);
     if (!saida)
         return falhar<ConexaoSaidaMidi>(erro, texto);
@@ -326,7 +363,7 @@ std::unique_ptr<ConexaoEntradaMidi> BackendMidiRtMidi::abrirEntrada(unsigned num
     auto registro = std::make_shared<RegistroErro>();
     Porta porta;
     QString texto;
-    std::unique_ptr<RtMidiIn> rt = criarConferido<RtMidiIn>(
+    Ponteiro<RtMidiIn> rt = criarConferido<RtMidiIn>(
         jack_, *registro, numero, nome, ocorrencia, "A entrada MIDI \"%1\" não está mais disponível.", porta,
         texto);
     if (!rt)

@@ -4,6 +4,7 @@
 // Thread-safe: listagens e aberturas são serializadas por uma trava interna.
 #include "platform/BackendMidi.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -11,9 +12,26 @@
 class RtMidiIn;
 class RtMidiOut;
 
+// Apaga um objeto RtMidi, a menos que ele fale JACK e o servidor tenha caído depois
+// de criado: aí o cliente dele pode já ter sido apagado pela libjack
+// (platform/QuedasJack.h), e o destrutor do RtMidi mexeria em memória liberada. O
+// objeto fica para trás, inerte.
+struct SoltarRtMidi
+{
+    bool jack = false;
+    std::uint64_t quedas = 0;
+    // O servidor do cliente deste objeto caiu: nada nele pode ser chamado.
+    bool orfao() const;
+    void operator()(RtMidiIn* rt) const;
+    void operator()(RtMidiOut* rt) const;
+};
+
 class BackendMidiRtMidi : public BackendMidi
 {
 public:
+    template <class Rt>
+    using Ponteiro = std::unique_ptr<Rt, SoltarRtMidi>;
+
     // sistema: "alsa" ou "jack".
     explicit BackendMidiRtMidi(const QString& sistema);
     ~BackendMidiRtMidi() override;
@@ -35,8 +53,8 @@ private:
     bool jack_;
     std::mutex trava_;
     // Clientes fixos só para listar: evita criar um cliente do sistema a cada varredura.
-    std::unique_ptr<RtMidiOut> listaSaidas_;
-    std::unique_ptr<RtMidiIn> listaEntradas_;
+    Ponteiro<RtMidiOut> listaSaidas_;
+    Ponteiro<RtMidiIn> listaEntradas_;
     // Conexões abertas: nem o ALSA nem o JACK acusam o envio a uma porta que
     // sumiu, então a listagem marca a conexão cujo destino saiu da lista.
     std::vector<std::weak_ptr<Registro>> conexoes_;

@@ -1,17 +1,29 @@
 #include "platform/HostAudio.h"
 
+#include "platform/StreamSaidaJack.h"
+#include "platform/StreamSaidaPortAudio.h"
+
 #include <jack/jack.h>
+#include <pa_jack.h>
 
 #include <QByteArray>
 
-#include <atomic>
 #include <cmath>
 
 namespace {
 
-// Vira verdadeiro quando um stream JACK foi abandonado: a inicialização do PortAudio
-// que o abriu nunca mais termina, e a API JACK dela fala com um servidor morto.
-std::atomic<bool> apiJackAbandonada{false};
+// O PortAudio guarda o ponteiro do nome, não copia: os textos vivem até o fim do processo.
+QByteArray& nomeCliente()
+{
+    static QByteArray nome("Corvandale");
+    return nome;
+}
+
+QByteArray& nomeConsultaPortAudio()
+{
+    static QByteArray nome;
+    return nome;
+}
 
 // Cliente JACK de consulta, aberto só durante uma pergunta ao servidor (período e
 // portas): o PortAudio não expõe o seu. Não registra portas, então não vira dispositivo.
@@ -43,31 +55,15 @@ bool dispositivoDoJack(PaDeviceIndex dispositivo)
     return api && api->type == paJACK;
 }
 
-// Expressão das portas de entrada (para onde se toca) do cliente JACK que o PortAudio
-// mostra como dispositivo: o nome do cliente com os caracteres de regex escapados.
-QByteArray expressaoPortasSaida(const char* nomeCliente)
-{
-    QByteArray expressao("^");
-    for (const char* c = nomeCliente; *c; ++c) {
-        if (QByteArray("\\()[]{}*+?|$^.").contains(*c))
-            expressao += '\\';
-        expressao += *c;
-    }
-    expressao += ':';
-    return expressao;
-}
-
 } // namespace
 
 namespace HostAudio {
 
 PaHostApiIndex apiAsio()
 {
-    if (!apiJackAbandonada.load(std::memory_order_acquire)) {
-        const PaHostApiIndex jack = Pa_HostApiTypeIdToHostApiIndex(paJACK);
-        if (jack >= 0)
-            return jack;
-    }
+    const PaHostApiIndex jack = Pa_HostApiTypeIdToHostApiIndex(paJACK);
+    if (jack >= 0)
+        return jack;
     const PaHostApiIndex alsa = Pa_HostApiTypeIdToHostApiIndex(paALSA);
     return alsa >= 0 ? alsa : -1;
 }
@@ -111,7 +107,7 @@ QStringList nomesCanaisSaida(PaDeviceIndex dispositivo)
     if (!consulta.cliente)
         return nomes;
     // Mesma consulta que o PortAudio faz para ligar os canais: a ordem é a dos canais.
-    const char** portas = jack_get_ports(consulta.cliente, expressaoPortasSaida(info->name).constData(),
+    const char** portas = jack_get_ports(consulta.cliente, expressaoPortasDoCliente(QByteArray(info->name)).constData(),
                                          JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput);
     if (!portas)
         return nomes;
@@ -123,12 +119,36 @@ QStringList nomesCanaisSaida(PaDeviceIndex dispositivo)
     return nomes;
 }
 
-PaError ajustarTaxaStream(PaStream* stream, double taxa)
+std::unique_ptr<StreamSaida> abrirStreamSaida(PaDeviceIndex dispositivo, const PaStreamParameters& parametros,
+                                              double taxa, unsigned long quadrosPorBuffer, PaStreamCallback* callback,
+                                              void* dados, PaError* erro)
 {
-    const PaStreamInfo* info = Pa_GetStreamInfo(stream);
-    if (!info)
+    if (dispositivoDoJack(dispositivo)) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(dispositivo);
+        return StreamSaidaJack::abrir(nomeCliente(), QByteArray(info->name), parametros.channelCount, callback, dados,
+                                      erro);
+    }
+    return StreamSaidaPortAudio::abrir(parametros, taxa, quadrosPorBuffer, callback, dados, erro);
+}
+
+void definirNomeClienteJack(const QByteArray& nome)
+{
+    nomeCliente() = nome;
+    nomeConsultaPortAudio() = nome + QByteArray("-consulta");
+    PaJack_SetClientName(nomeConsultaPortAudio().constData());
+}
+
+QByteArray nomeClienteJack()
+{
+    return nomeCliente();
+}
+
+PaError ajustarTaxaStream(const StreamSaida& stream, double taxa)
+{
+    const double doStream = stream.taxa();
+    if (doStream <= 0.0)
         return paBadStreamPtr;
-    return std::fabs(info->sampleRate - taxa) <= 0.5 ? paNoError : paInvalidSampleRate;
+    return std::fabs(doStream - taxa) <= 0.5 ? paNoError : paInvalidSampleRate;
 }
 
 const void* infoCanaisStream()
@@ -144,21 +164,6 @@ bool abrirPainelControle(PaDeviceIndex dispositivo, void* janela, QString* erro)
         *erro = QStringLiteral("O painel de controle do driver não está disponível neste sistema; "
                                "ajuste a interface pela configuração do servidor de áudio.");
     return false;
-}
-
-bool streamPerdido(PaStream* stream, PaDeviceIndex dispositivo)
-{
-    if (!stream || !dispositivoDoJack(dispositivo))
-        return false;
-    // Nosso callback nunca encerra o stream: rodando e inativo só acontece quando o
-    // servidor JACK avisou que caiu.
-    return Pa_IsStreamStopped(stream) == 0 && Pa_IsStreamActive(stream) == 0;
-}
-
-void abandonarStream(PaStream* stream)
-{
-    Q_UNUSED(stream);
-    apiJackAbandonada.store(true, std::memory_order_release);
 }
 
 } // namespace HostAudio

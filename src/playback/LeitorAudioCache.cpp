@@ -176,7 +176,7 @@ void LeitorAudioCache::alimentarBus()
 
     const QAudioFormat& formato = arquivo().formato;
     const qint64 bytesPorQuadro = formato.bytesPerFrame();
-    const qint64 limitePendente = m_bus->formato().bytesForDuration(TemposMotor::pendenteTrackUs);
+    const qint64 limitePendente = m_bus->limitePendenteTrack();
     for (int i = 0; i < blocosPorPedido; ++i) {
         if (m_bus->falhou() || !m_bus->temTrack(m_coluna) || m_bus->fimTrack(m_coluna))
             return;

@@ -18,8 +18,9 @@ struct ArquivoAudioCache;
 // Leitor de uma track de áudio de uma execução: põe a track na linha do tempo da
 // música (atraso do clipe com silêncio na frente, ou pulando o começo do arquivo),
 // segura a leitura antecipada dela e, a cada pedido do bus, entrega blocos até o
-// bus ter 120 ms da track. Conta-se em `leitores` da entrada do cache enquanto
-// existe, para que o cache não a descarte no meio da execução.
+// bus ter 120 ms da track (o preparo da partida antes do primeiro bloco:
+// BusMasterAudio::limitePendenteTrack). Conta-se em `leitores` da entrada do cache
+// enquanto existe, para que o cache não a descarte no meio da execução.
 //
 // Thread: a de reprodução ("reproducaoAudio"), inteira; só a fila da leitura
 // antecipada é dividida com a thread dos produtores, pelas operações do fluxo.

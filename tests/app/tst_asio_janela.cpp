@@ -78,7 +78,7 @@ private:
 
 void TstAsioJanela::initTestCase()
 {
-    definirNomeClientePortAudio();
+    definirNomeClienteSaida();
 }
 
 void TstAsioJanela::init()
@@ -124,7 +124,7 @@ void TstAsioJanela::chave()
     QCOMPARE(saida(janela) != nullptr, ligado);
     QCOMPARE(botao->isChecked(), ligado);
     QCOMPARE(botao->text(), ligado ? QStringLiteral("ON") : QStringLiteral("OFF"));
-    QCOMPARE(clienteJackExiste(nomeClientePortAudio()), ligado);
+    QCOMPARE(clienteJackExiste(nomeClienteSaida()), ligado);
     if (ligado) {
         bool ativa = false;
         executarBloqueando(contexto(janela), [&] { ativa = saida(janela)->ativo(); });
@@ -152,7 +152,7 @@ void TstAsioJanela::ligarDuasVezesEDesligar()
     QVERIFY(!saida(janela));
     QCOMPARE(primeira->canais(), 0);
     QCOMPARE(status.mensagens(), (QList<MensagemStatus>{{textoDesligado, 6000}}));
-    QVERIFY(!clienteJackExiste(nomeClientePortAudio()));
+    QVERIFY(!clienteJackExiste(nomeClienteSaida()));
     QCOMPARE(botaoAsio(&janela)->text(), QStringLiteral("OFF"));
 }
 
@@ -240,14 +240,14 @@ void TstAsioJanela::vigiaAchaSaidaFechada()
     QVERIFY(!tocando(janela));
     QCOMPARE(botaoAsio(&janela)->text(), QStringLiteral("OFF"));
     QVERIFY(!botaoAsio(&janela)->isChecked());
-    QVERIFY(!clienteJackExiste(nomeClientePortAudio()));
+    QVERIFY(!clienteJackExiste(nomeClienteSaida()));
 
     // Avisada uma vez só, e o botão volta a ligar.
     QTest::qWait(2500);
     QCOMPARE(status.contar(textoParado), 1);
     emit barra->ativacaoAsioSolicitada(true);
     QVERIFY(saida(janela));
-    QVERIFY(clienteJackExiste(nomeClientePortAudio()));
+    QVERIFY(clienteJackExiste(nomeClienteSaida()));
 }
 
 void TstAsioJanela::dialogoSemInterrupcao()
@@ -316,7 +316,7 @@ void TstAsioJanela::dialogoInterrompeEReliga()
     QCOMPARE(antiga->canais(), 0);
     // Aplicado o diálogo, o ASIO volta uma vez, e a música continua parada.
     QVERIFY(saida(janela) && saida(janela) != antiga);
-    QVERIFY(clienteJackExiste(nomeClientePortAudio()));
+    QVERIFY(clienteJackExiste(nomeClienteSaida()));
     QCOMPARE(status.mensagens().last(), (MensagemStatus{textoLigado, 6000}));
     QVERIFY(!tocando(janela));
 }

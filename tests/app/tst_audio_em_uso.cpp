@@ -117,8 +117,8 @@ private:
         emit janela.findChild<BarraTransporte*>()->ativacaoAsioSolicitada(true);
         if (!janela.saidaAsio)
             return QStringLiteral("a saída ASIO não abriu: ") + janela.statusBar()->currentMessage();
-        if (!gravador.valido() || !gravador.ligar(nomeClientePortAudio()))
-            return QStringLiteral("o gravador não abriu ou não ligou às portas de ") + nomeClientePortAudio();
+        if (!gravador.valido() || !gravador.ligar(nomeClienteSaida()))
+            return QStringLiteral("o gravador não abriu ou não ligou às portas de ") + nomeClienteSaida();
         const ParametrosAudio parametros = ConfiguracaoAudio::instancia()->parametros();
         executarBloqueando(janela.contextoAudio, [&] {
             auto* bus = new BusMasterAudio(0, 0, parametros, QStringLiteral("stereo:0"), QStringLiteral("none"),
@@ -149,7 +149,7 @@ private:
 
 void TstAudioEmUso::initTestCase()
 {
-    definirNomeClientePortAudio();
+    definirNomeClienteSaida();
 }
 
 void TstAudioEmUso::init()

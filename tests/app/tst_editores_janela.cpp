@@ -131,7 +131,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(ambiente.preparar());
-        definirNomeClientePortAudio();
+        definirNomeClienteSaida();
     }
 
     // Duas músicas ("Música 1" em 3/4, "Música 2") e três tracks: áudio, MIDI e CUE,

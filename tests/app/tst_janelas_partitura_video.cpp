@@ -163,7 +163,7 @@ private:
 
 void TstJanelasPartituraVideo::initTestCase()
 {
-    definirNomeClientePortAudio();
+    definirNomeClienteSaida();
     QVERIFY(pasta.isValid());
     qputenv("LOCALAPPDATA", QFile::encodeName(pasta.filePath(QStringLiteral("localappdata"))));
     stem = pasta.filePath(QStringLiteral("stem.wav"));

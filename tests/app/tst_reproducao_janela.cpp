@@ -209,7 +209,7 @@ private:
 
 void TstReproducaoJanela::initTestCase()
 {
-    definirNomeClientePortAudio();
+    definirNomeClienteSaida();
     QVERIFY(pasta.isValid());
     qputenv("LOCALAPPDATA", QFile::encodeName(pasta.filePath(QStringLiteral("localappdata"))));
     struct Stem
@@ -412,7 +412,7 @@ void TstReproducaoJanela::stemsChegamComGanhoRotaAtrasoEAltura()
 {
     GravadorJack gravador(canais, 6 * taxa);
     QVERIFY(gravador.valido());
-    QVERIFY(gravador.ligar(nomeClientePortAudio()));
+    QVERIFY(gravador.ligar(nomeClienteSaida()));
     GravadorStatus status(janela->statusBar());
     gravador.iniciar();
     emit barra->playPressed();
@@ -444,7 +444,7 @@ void TstReproducaoJanela::stemsChegamComGanhoRotaAtrasoEAltura()
     QVERIFY(janela->leitores.isEmpty());
     // O reinício do stream no Stop desfaz as ligações das nossas portas: ligado de novo,
     // o gravador ouve o stream que segue aberto, e o silêncio abaixo é o dele.
-    QVERIFY(gravador.ligar(nomeClientePortAudio()));
+    QVERIFY(gravador.ligar(nomeClienteSaida()));
     const qint64 fimPlay = gravador.quadrosGravados();
     QTRY_VERIFY_WITH_TIMEOUT(gravador.quadrosGravados() >= fimPlay + taxa / 2, 10000);
     const std::vector<std::vector<float>> x = gravar(gravador);
@@ -522,13 +522,13 @@ void TstReproducaoJanela::stopNaoDeixaNada()
              qPrintable(QStringLiteral("%1 threads, antes %2").arg(tarefasDoProcesso()).arg(tarefasAntes)));
     // Um só stream, o da janela: desligado o ASIO, o cliente some do servidor.
     emit barra->ativacaoAsioSolicitada(false);
-    QTRY_VERIFY(!clienteJackExiste(nomeClientePortAudio()));
+    QTRY_VERIFY(!clienteJackExiste(nomeClienteSaida()));
 }
 
 void TstReproducaoJanela::passosViramUmSalto()
 {
     GravadorJack gravador(canais, 30 * taxa);
-    QVERIFY(gravador.ligar(nomeClientePortAudio()));
+    QVERIFY(gravador.ligar(nomeClienteSaida()));
     gravador.iniciar();
     emit barra->playPressed();
     QVERIFY(janela->emPlay);
@@ -732,7 +732,7 @@ void TstReproducaoJanela::notasMidiSeguemOAudio()
     QVERIFY(indicador);
 
     GravadorJack gravador(canais, 20 * taxa);
-    QVERIFY(gravador.ligar(nomeClientePortAudio()));
+    QVERIFY(gravador.ligar(nomeClienteSaida()));
     gravador.iniciar();
     musicas->setCurrentCell(linhaMidi, 0);
     emit barra->playPressed();

@@ -627,7 +627,7 @@ void TstShowCompleto::tocarEParar()
     clicarCelula(musicas, abertura, 0);
     GravadorJack gravador(canaisJack, 8 * taxaJack);
     QVERIFY(gravador.valido());
-    QVERIFY(gravador.ligar(nomeClientePortAudio()));
+    QVERIFY(gravador.ligar(nomeClienteSaida()));
     auto* play = janela->findChild<QToolButton*>(QStringLiteral("btnPlay"));
     auto* stop = janela->findChild<QToolButton*>(QStringLiteral("btnStop"));
     QVERIFY(play && stop);
@@ -669,7 +669,7 @@ void TstShowCompleto::tocarEParar()
 
     // Parado, nada sai.
     GravadorJack silencio(canaisJack, taxaJack);
-    QVERIFY(silencio.ligar(nomeClientePortAudio()));
+    QVERIFY(silencio.ligar(nomeClienteSaida()));
     silencio.iniciar();
     QTRY_VERIFY_WITH_TIMEOUT(silencio.quadrosGravados() >= taxaJack / 2, 5000);
     silencio.parar();
@@ -770,7 +770,7 @@ int main(int argc, char* argv[])
     QTemporaryDir pasta;
     if (!pasta.isValid() || !usarTelasOffscreen(pasta.path(), {{QStringLiteral("palco"), QRect(0, 0, 1920, 1080)}}))
         return 1;
-    definirNomeClientePortAudio();
+    definirNomeClienteSaida();
     QApplication aplicativo(argc, argv);
     // O fim da primeira janela não encerra o teste: a segunda vem logo depois.
     QGuiApplication::setQuitOnLastWindowClosed(false);

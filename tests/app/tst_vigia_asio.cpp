@@ -48,7 +48,7 @@ private:
 void TstVigiaAsio::initTestCase()
 {
     QVERIFY2(m_servidor.iniciar("-vigia"), "o servidor JACK do teste não respondeu");
-    definirNomeClientePortAudio();
+    definirNomeClienteSaida();
     QSettings(QStringLiteral("Corvandale"), QStringLiteral("Corvandale")).clear();
     ConfiguracaoAudio::instancia()->salvar(parametros(QStringLiteral("system"), {0}));
 }
@@ -67,7 +67,7 @@ void TstVigiaAsio::interfaceQueSome()
     auto* barra = janela->findChild<BarraTransporte*>();
     emit barra->ativacaoAsioSolicitada(true);
     QVERIFY(comSaida(*janela));
-    QVERIFY(clienteJackExiste(nomeClientePortAudio()));
+    QVERIFY(clienteJackExiste(nomeClienteSaida()));
     definirEmReproducao(*janela, true);
     status.limpar();
 

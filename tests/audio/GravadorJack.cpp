@@ -1,6 +1,6 @@
 #include "GravadorJack.h"
 
-#include <pa_jack.h>
+#include "platform/HostAudio.h"
 
 #include <QCoreApplication>
 
@@ -93,14 +93,13 @@ QByteArray& nomeCliente()
 }
 } // namespace
 
-void definirNomeClientePortAudio()
+void definirNomeClienteSaida()
 {
     nomeCliente() = QByteArray("corvandale-teste-") + QByteArray::number(QCoreApplication::applicationPid());
-    // O PortAudio guarda o ponteiro, não copia: o texto vive até o fim do processo.
-    PaJack_SetClientName(nomeCliente().constData());
+    HostAudio::definirNomeClienteJack(nomeCliente());
 }
 
-QString nomeClientePortAudio()
+QString nomeClienteSaida()
 {
     return QString::fromUtf8(nomeCliente());
 }

@@ -54,10 +54,10 @@ private:
     std::atomic<std::size_t> m_quantidadeCiclos{0};
 };
 
-// Nome único do cliente JACK do PortAudio neste processo (definido antes do primeiro
-// Pa_Initialize), para achar as portas da nossa saída entre as de outros testes.
-QString nomeClientePortAudio();
-void definirNomeClientePortAudio();
+// Nome único do cliente JACK da nossa saída neste processo (definido antes do primeiro
+// Pa_Initialize), para achar as portas dela entre as de outros testes.
+QString nomeClienteSaida();
+void definirNomeClienteSaida();
 
 // Se o cliente JACK com esse nome existe no servidor.
 bool clienteJackExiste(const QString& nome);

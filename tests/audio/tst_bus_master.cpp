@@ -7,6 +7,7 @@
 #include "audio/NivelMedidor.h"
 #include "audio/SaidaAudioTrack.h"
 #include "audio/SaidaBusMemoria.h"
+#include "audio/TemposMotor.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -93,6 +94,8 @@ struct Montagem
         , bus(std::make_unique<BusMasterAudio>(0, 0, parametrosTeste(taxa, buffer), rotaMaster, rotaMetronomo, nullptr,
                                                std::static_pointer_cast<SaidaBus>(saida)))
     {
+        // A mistura é conferida com filas curtas; o preparo da partida tem teste próprio.
+        bus->definirPreparoTracks(0);
     }
 
     SaidaAudioTrack* novaSaida() { return new SaidaAudioTrack(0, bus.get(), bus->formato()); }
@@ -125,6 +128,7 @@ private slots:
     void metronomoEnchePeloAlvo_data();
     void metronomoEnchePeloAlvo();
     void filaMaisCurtaEFimDeTrack();
+    void partidaEsperaOPreparoDeCadaTrack();
     void saturacaoAvisaUmaVez();
     void subfluxoAvisaUmaVez();
     void blocoInvalidoEncerra_data();
@@ -376,6 +380,46 @@ void TesteBusMaster::filaMaisCurtaEFimDeTrack()
     bus.receberAudioTrack(2, constante(100, 0.0f, 0.0f));
     bus.preencherSaida();
     QCOMPARE(m.saida->quadrosEscritos(), quint64(2100));
+}
+
+// A partida só escreve no anel quando cada track viva tem o preparo na fila; uma
+// track que terminou ou é uma guia de CUE não segura ninguém. Até lá os leitores
+// podem empurrar até o preparo; depois, só o pendente de sempre.
+void TesteBusMaster::partidaEsperaOPreparoDeCadaTrack()
+{
+    Montagem m;
+    BusMasterAudio& bus = *m.bus;
+    bus.definirPreparoTracks(TemposMotor::preparoTracksUs);
+    const qsizetype preparo = bus.formato().framesForDuration(TemposMotor::preparoTracksUs);
+    QCOMPARE(bus.limitePendenteTrack(), bus.formato().bytesForDuration(TemposMotor::preparoTracksUs));
+    bus.registrarTrack(0, QStringLiteral("stereo:2"), m.novaSaida());
+    bus.registrarTrack(1, QStringLiteral("stereo:2"), m.novaSaida());
+    bus.registrarTrack(2, QStringLiteral("stereo:2"), m.novaSaida());
+    bus.registrarTrack(3, QStringLiteral("mono:0"), m.novaSaida());
+    auto guia = std::make_shared<GeradorCueAudio>(QStringLiteral("1234"), QStringLiteral("4/4"), 120.0, bus.formato(), 0);
+    QVERIFY(guia->valido());
+    bus.definirGeradorCue(3, guia);
+
+    bus.receberAudioTrack(0, constante(int(preparo), 0.25f, 0.25f));
+    bus.receberAudioTrack(1, constante(int(preparo - 1), 0.25f, 0.25f));
+    bus.receberAudioTrack(2, constante(100, 0.25f, 0.25f));
+    bus.preencherSaida();
+    QCOMPARE(m.saida->quadrosEscritos(), quint64(0));
+    QVERIFY(bus.preparandoTracks());
+
+    // A curta acabou; falta um quadro à outra.
+    bus.marcarFimTrack(2);
+    bus.preencherSaida();
+    QCOMPARE(m.saida->quadrosEscritos(), quint64(0));
+    bus.receberAudioTrack(1, constante(1, 0.25f, 0.25f));
+    bus.preencherSaida();
+    QVERIFY(!bus.preparandoTracks());
+    QVERIFY(m.saida->quadrosEscritos() > 0);
+    QCOMPARE(bus.limitePendenteTrack(), bus.formato().bytesForDuration(TemposMotor::pendenteTrackUs));
+    // O que a curta tinha toca no começo, como sempre.
+    m.consumirTudo();
+    QCOMPARE(m.amostra(0, 2), 0.75f);
+    QCOMPARE(m.amostra(100, 2), 0.5f);
 }
 
 void TesteBusMaster::saturacaoAvisaUmaVez()

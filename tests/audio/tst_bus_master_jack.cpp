@@ -55,7 +55,8 @@ struct Alimentador
 
     void alimentar()
     {
-        const qsizetype limite = bus->formato().bytesForDuration(120000);
+        // O limite que um leitor respeita: o preparo da partida, depois o pendente.
+        const qsizetype limite = bus->limitePendenteTrack();
         constexpr int pedaco = 1024;
         while (posicao < quadrosTrack && bus->bytesNaFila(0) < limite && bus->bytesNaFila(1) < limite) {
             const int n = std::min(pedaco, quadrosTrack - posicao);
@@ -112,8 +113,8 @@ Execucao executar(QObject* contexto)
         e.falha = QStringLiteral("saída não abriu: ") + erro;
         return e;
     }
-    if (!e.gravador->valido() || !e.gravador->ligar(nomeClientePortAudio())) {
-        e.falha = QStringLiteral("gravador JACK não abriu ou não ligou às portas de ") + nomeClientePortAudio();
+    if (!e.gravador->valido() || !e.gravador->ligar(nomeClienteSaida())) {
+        e.falha = QStringLiteral("gravador JACK não abriu ou não ligou às portas de ") + nomeClienteSaida();
         naThread(contexto, [&] { asio->fechar(); });
         return e;
     }
@@ -300,7 +301,7 @@ void TesteBusMasterJack::mixagemGravadaDasPortas()
     });
 
     // Nome conhecido do cliente do nosso stream: as portas a gravar são as dele.
-    definirNomeClientePortAudio();
+    definirNomeClienteSaida();
 
     // Uma amostra errada é defeito. Quadros que não chegaram à gravação (o servidor de
     // teste perdeu ciclos numa máquina sobrecarregada) só fazem repetir a execução.

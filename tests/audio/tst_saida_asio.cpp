@@ -492,7 +492,7 @@ void TesteSaidaAsio::painelIndisponivel()
     QVERIFY(erro.contains(QStringLiteral("não está disponível")));
     QVERIFY(!abrirPainelAsio(QStringLiteral("Sem Interface"), nullptr, &erro));
     QCOMPARE(erro, textoErroPortAudio(paInvalidDevice));
-    QVERIFY(!clienteJackExiste(nomeClientePortAudio()));
+    QVERIFY(!clienteJackExiste(nomeClienteSaida()));
 }
 
 void TesteSaidaAsio::errosDeAbertura_data()
@@ -530,8 +530,8 @@ void TesteSaidaAsio::errosDeAbertura()
     QCOMPARE(saida.capacidade(), qint64(0));
     QVERIFY(!escreverSinal(saida, 0, 1));
     QVERIFY(!saida.reiniciar());
-    // Nada ficou aberto: o cliente JACK do PortAudio deste processo não existe mais.
-    QVERIFY(!clienteJackExiste(nomeClientePortAudio()));
+    // Nada ficou aberto: o cliente JACK da saída deste processo não existe mais.
+    QVERIFY(!clienteJackExiste(nomeClienteSaida()));
     // Sem texto de erro, a falha é a mesma.
     QVERIFY(!saida.abrir(p));
 }
@@ -550,7 +550,7 @@ void TesteSaidaAsio::sinalGravadoAmostraPorAmostra()
     QCOMPARE(saida.canais(), 8);
     QCOMPARE(saida.indiceCanal(7), 7);
     QCOMPARE(saida.indiceCanal(8), -1);
-    QVERIFY(gravador.ligar(nomeClientePortAudio()));
+    QVERIFY(gravador.ligar(nomeClienteSaida()));
     gravador.iniciar();
 
     // Sem nada escrito: silêncio, nada ouvido, nenhum subfluxo.
@@ -641,7 +641,7 @@ void TesteSaidaAsio::sinalGravadoAmostraPorAmostra()
 
     saida.fechar();
     QVERIFY(!saida.ativo());
-    QVERIFY(!clienteJackExiste(nomeClientePortAudio()));
+    QVERIFY(!clienteJackExiste(nomeClienteSaida()));
 }
 
 void TesteSaidaAsio::reiniciarVoltaAoComeco()
@@ -673,7 +673,7 @@ void TesteSaidaAsio::reiniciarVoltaAoComeco()
 int main(int argc, char* argv[])
 {
     QCoreApplication aplicacao(argc, argv);
-    definirNomeClientePortAudio();
+    definirNomeClienteSaida();
     qRegisterMetaType<ParametrosAudio>();
     TesteSaidaAsio teste;
     return QTest::qExec(&teste, argc, argv);

@@ -190,7 +190,7 @@ int main(int argc, char* argv[])
 {
     threadPrincipal = QThread::currentThreadId();
     QCoreApplication aplicacao(argc, argv);
-    definirNomeClientePortAudio();
+    definirNomeClienteSaida();
     TesteAlocacaoCallback teste;
     return QTest::qExec(&teste, argc, argv);
 }

@@ -49,7 +49,7 @@ bool BancadaSequenciadorJack::preparar(QString* erro)
     QSettings(QStringLiteral("Corvandale"), QStringLiteral("Corvandale"))
         .setValue(QStringLiteral("MIDI/sistema"), QStringLiteral("jack"));
     PlataformaMidi::definirBackend(nullptr);
-    definirNomeClientePortAudio();
+    definirNomeClienteSaida();
 
     const QByteArray nome = QByteArray("seq-jack-") + QByteArray::number(QCoreApplication::applicationPid());
     if (!receptor_->abrir(nome.constData(), true, false))
@@ -83,8 +83,8 @@ bool BancadaSequenciadorJack::preparar(QString* erro)
     });
     if (!asio_)
         return falhar(QStringLiteral("saída não abriu: ") + motivo);
-    if (!gravador_->valido() || !gravador_->ligar(nomeClientePortAudio()))
-        return falhar(QStringLiteral("gravador JACK não ligou às portas de ") + nomeClientePortAudio());
+    if (!gravador_->valido() || !gravador_->ligar(nomeClienteSaida()))
+        return falhar(QStringLiteral("gravador JACK não ligou às portas de ") + nomeClienteSaida());
     return true;
 }
 
@@ -99,8 +99,8 @@ bool BancadaSequenciadorJack::tocar(double bpm, const QJsonArray& notas, QString
     inicioRecebidas_ = receptor_->quantidade();
     // O bus da execução anterior reiniciou o stream ao parar, e o PortAudio desfaz as
     // ligações das suas portas quando para.
-    if (!gravador_->ligar(nomeClientePortAudio())) {
-        *erro = QStringLiteral("gravador JACK não ligou às portas de ") + nomeClientePortAudio();
+    if (!gravador_->ligar(nomeClienteSaida())) {
+        *erro = QStringLiteral("gravador JACK não ligou às portas de ") + nomeClienteSaida();
         return false;
     }
     inicioGravacao_ = gravador_->quadrosGravados();
@@ -155,7 +155,7 @@ int BancadaSequenciadorJack::latenciaSaidaQuadros() const
     if (!sonda)
         return -1;
     int latencia = -1;
-    const QByteArray porta = (nomeClientePortAudio() + QStringLiteral(":out_0")).toUtf8();
+    const QByteArray porta = (nomeClienteSaida() + QStringLiteral(":out_0")).toUtf8();
     if (jack_port_t* p = jack_port_by_name(sonda, porta.constData())) {
         jack_latency_range_t faixa{};
         jack_port_get_latency_range(p, JackPlaybackLatency, &faixa);

@@ -1,10 +1,13 @@
 // A camada do host de áudio contra o servidor JACK dummy do ambiente de testes.
 #include "platform/HostAudio.h"
 
+#include <jack/jack.h>
+
 #include <QCoreApplication>
 #include <QTest>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -45,7 +48,7 @@ private slots:
     void jackFazOPapelDoAsio();
     void periodoDoServidorEhOUnicoBuffer();
     void nomesDasPortas();
-    void taxaDoStreamSoConfirma();
+    void streamJackPelaLibjack();
     void painelIndisponivel();
 };
 
@@ -83,23 +86,46 @@ void TesteHostAudio::nomesDasPortas()
     QVERIFY(HostAudio::nomesCanaisSaida(-1).isEmpty());
 }
 
-void TesteHostAudio::taxaDoStreamSoConfirma()
+void TesteHostAudio::streamJackPelaLibjack()
 {
     PortAudioIniciado pa;
     const PaDeviceIndex system = dispositivoSystem();
     PaStreamParameters saida{system, 8, paFloat32, Pa_GetDeviceInfo(system)->defaultHighOutputLatency,
                              const_cast<void*>(HostAudio::infoCanaisStream())};
-    PaStream* stream = nullptr;
-    QCOMPARE(Pa_OpenStream(&stream, nullptr, &saida, 48000, 256, paClipOff | paDitherOff, &silencio, nullptr),
-             paNoError);
-    QCOMPARE(HostAudio::ajustarTaxaStream(stream, 48000), paNoError);
-    QCOMPARE(HostAudio::ajustarTaxaStream(stream, 48000.4), paNoError);
-    QCOMPARE(HostAudio::ajustarTaxaStream(stream, 44100), paInvalidSampleRate);
-    QCOMPARE(Pa_StartStream(stream), paNoError);
-    QVERIFY(!HostAudio::streamPerdido(stream, system));
-    QCOMPARE(Pa_AbortStream(stream), paNoError);
-    QVERIFY(!HostAudio::streamPerdido(stream, system));
-    QCOMPARE(Pa_CloseStream(stream), paNoError);
+    PaError erro = paNoError;
+    std::unique_ptr<StreamSaida> stream =
+        HostAudio::abrirStreamSaida(system, saida, 48000, 256, &silencio, nullptr, &erro);
+    QCOMPARE(erro, paNoError);
+    QVERIFY(stream);
+    QVERIFY(!stream->usaPortAudio());
+    QCOMPARE(HostAudio::ajustarTaxaStream(*stream, 48000), paNoError);
+    QCOMPARE(HostAudio::ajustarTaxaStream(*stream, 48000.4), paNoError);
+    QCOMPARE(HostAudio::ajustarTaxaStream(*stream, 44100), paInvalidSampleRate);
+
+    // Uma porta por canal, ligada em ordem ao canal do dispositivo.
+    jack_status_t estado{};
+    jack_client_t* sonda = jack_client_open("sonda-host-audio", JackNoStartServer, &estado);
+    QVERIFY(sonda);
+    const QByteArray cliente = HostAudio::nomeClienteJack();
+    for (int k = 0; k < 8; ++k) {
+        const QByteArray porta = cliente + ":out_" + QByteArray::number(k);
+        const QByteArray destino = "system:playback_" + QByteArray::number(k + 1);
+        QVERIFY2(jack_port_connected_to(jack_port_by_name(sonda, porta.constData()), destino.constData()),
+                 porta.constData());
+    }
+
+    QCOMPARE(stream->ativo(), 0);
+    QCOMPARE(stream->iniciar(), paNoError);
+    QCOMPARE(stream->ativo(), 1);
+    QVERIFY(!stream->perdido());
+    const double antes = stream->tempo();
+    QTest::qWait(50);
+    QVERIFY(stream->tempo() - antes >= 0.04);
+    QCOMPARE(stream->abortar(), paNoError);
+    QCOMPARE(stream->ativo(), 0);
+    stream.reset();
+    QVERIFY(!jack_port_by_name(sonda, (cliente + ":out_0").constData()));
+    jack_client_close(sonda);
 }
 
 void TesteHostAudio::painelIndisponivel()
@@ -111,5 +137,12 @@ void TesteHostAudio::painelIndisponivel()
     QVERIFY(!HostAudio::abrirPainelControle(dispositivoSystem(), nullptr, nullptr));
 }
 
-QTEST_GUILESS_MAIN(TesteHostAudio)
+int main(int argc, char* argv[])
+{
+    QCoreApplication aplicacao(argc, argv);
+    // Nome só deste processo: o cliente do stream é procurado por ele no servidor.
+    HostAudio::definirNomeClienteJack(QByteArray("corvandale-host-") + QByteArray::number(QCoreApplication::applicationPid()));
+    TesteHostAudio teste;
+    return QTest::qExec(&teste, argc, argv);
+}
 #include "tst_host_audio.moc"

@@ -18,6 +18,7 @@
 #include "audio/BusMasterAudio.h"
 #include "audio/SaidaAudioTrack.h"
 #include "audio/SaidaBusMemoria.h"
+#include "audio/TemposMotor.h"
 #include "playback/LeitorAudioCache.h"
 
 namespace {
@@ -49,6 +50,8 @@ struct Montagem
                                                QStringLiteral("none"), nullptr, std::static_pointer_cast<SaidaBus>(saida)))
         , taxa(taxaMotor)
     {
+        // Os pedidos são conferidos pelo pendente de regime; a partida tem teste próprio.
+        bus->definirPreparoTracks(0);
     }
 
     // Registra a coluna e faz o leitor dela, como a montagem da execução.
@@ -117,6 +120,7 @@ private slots:
     void atrasoLimitado();
     void pendenteEBlocosPorPedido_data();
     void pendenteEBlocosPorPedido();
+    void partidaEnchePeloPreparo();
     void duracaoDaMusicaPelaMaiorTrack();
     void erroParaSoASuaTrack();
     void saltoDeVoltaTocaDeNovo();
@@ -263,6 +267,29 @@ void TstLeitorAudioCache::pendenteEBlocosPorPedido()
     leitor->alimentarBus();
     QCOMPARE(montagem.bus->bytesNaFila(0), cheio * bytesPorQuadro);
     QCOMPARE(leitor->silencioRestante(), qint64(taxa) - cheio);
+}
+
+// Na partida o leitor enche a fila do bus até o preparo (500 ms: 24000 quadros, o
+// décimo segundo bloco de 2048 passa dele), e o bus só toca com ele cheio.
+void TstLeitorAudioCache::partidaEnchePeloPreparo()
+{
+    Montagem montagem;
+    montagem.bus->definirPreparoTracks(TemposMotor::preparoTracksUs);
+    LeitorAudioCache* leitor = montagem.novoLeitor(entradaIndexada(100), 0, QStringLiteral("stereo:2"), 0, contexto);
+    leitor->definirAtraso(2000);
+    leitor->iniciarLeitura();
+    QCOMPARE(montagem.bus->bytesNaFila(0), qint64(8 * 2048) * bytesPorQuadro);
+    leitor->alimentarBus();
+    QCOMPARE(montagem.bus->bytesNaFila(0), qint64(12 * 2048) * bytesPorQuadro);
+    leitor->alimentarBus();
+    QCOMPARE(montagem.bus->bytesNaFila(0), qint64(12 * 2048) * bytesPorQuadro);
+    QVERIFY(montagem.bus->preparandoTracks());
+    // Com o preparo cheio o bus toca, e o leitor volta ao pendente de regime.
+    montagem.bus->preencherSaida();
+    QVERIFY(!montagem.bus->preparandoTracks());
+    QVERIFY(montagem.saida->quadrosEscritos() > 0);
+    QCOMPARE(montagem.saida->quadrosEscritos() + quint64(montagem.bus->bytesNaFila(0) / bytesPorQuadro),
+             quint64(12 * 2048));
 }
 
 void TstLeitorAudioCache::duracaoDaMusicaPelaMaiorTrack()

@@ -277,7 +277,7 @@ private:
 
 void TstMotorJack::initTestCase()
 {
-    definirNomeClientePortAudio();
+    definirNomeClienteSaida();
     QVERIFY(pasta.isValid());
     const QString lame = QStandardPaths::findExecutable(QStringLiteral("lame"));
     QVERIFY2(!lame.isEmpty(), "o lame faz os stems MP3");
@@ -325,7 +325,7 @@ void TstMotorJack::gravar(double razao, Gravacao& g)
     QString erro;
     QVERIFY2(asio->abrir(parametrosJack(), &erro), qPrintable(erro));
     QCOMPARE(asio->canais(), canaisSaida);
-    QVERIFY(gravador.ligar(nomeClientePortAudio()));
+    QVERIFY(gravador.ligar(nomeClienteSaida()));
     gravador.iniciar();
 
     // A execução, como a montagem a faz na thread de reprodução (aqui, a do teste).

@@ -8,10 +8,11 @@
 //
 // Carga: 8, 16, 24 e 32 stems estéreo de 3 minutos a 48 kHz, andamento 0,9 com +2
 // semitons e formantes (o caso comum mais pesado), cada configuração por 60 s com o
-// cache frio (ou já decodificado, --quente). A partida espera o preparo de cada track
-// (TemposMotor::preparoTracksUs, ou --preparo em ms; 0 toca assim que todas têm algum
-// áudio); o anel no primeiro segundo mostra se ele basta. Mede a parte de um núcleo
-// que a thread dos produtores ocupa, a da thread de reprodução (turno de mixagem, leitores e posição), os subfluxos do stream
+// cache frio (ou já decodificado, --quente). A partida espera o preparo de cada track,
+// que o leitor escolhe pelo estado do arquivo (--preparo MS o limita; 0 toca assim que
+// todas têm algum áudio); o anel no primeiro segundo mostra se ele basta. Mede a parte
+// de um núcleo que a thread dos produtores ocupa, a da thread de reprodução (turno de
+// mixagem, leitores e posição), os subfluxos do stream
 // (também enquanto o cache ainda decodifica), o menor enchimento do anel na partida e
 // em regime (em quadros: perto de zero é falta de áudio do motor; cheio com
 // subfluxos é atraso do próprio servidor dummy sem tempo real) e o tempo do início
@@ -63,7 +64,7 @@ constexpr int segundosStem = 180;
 // semitons lê direto do cache, sem processador).
 double razao = 0.9;
 int semitons = 2;
-qint64 preparoUs = TemposMotor::preparoTracksUs;
+qint64 preparoUs = TemposMotor::preparoTrackDecodificandoUs;
 
 
 ParametrosAudio parametrosJack()
@@ -398,7 +399,8 @@ int main(int argc, char** argv)
         if (args.at(i) == QStringLiteral("--semitons"))
             semitons = std::clamp(args.at(i + 1).toInt(), -6, 6);
         if (args.at(i) == QStringLiteral("--preparo"))
-            preparoUs = std::clamp<qint64>(args.at(i + 1).toLongLong() * 1000, 0, TemposMotor::preparoTracksUs);
+            preparoUs =
+                std::clamp<qint64>(args.at(i + 1).toLongLong() * 1000, 0, TemposMotor::preparoTrackDecodificandoUs);
         if (args.at(i) == QStringLiteral("--stems")) {
             configuracoes.clear();
             for (const QString& n : args.at(i + 1).split(QLatin1Char(',')))
@@ -421,7 +423,7 @@ int main(int argc, char** argv)
         medirAlinhamento(cache, wav, mp3, razao);
     }
     std::printf("Motor inteiro no JACK dummy: razão %.2f, %+d semitons, formantes, %d s por configuração, cache %s,\n"
-                "preparo de %lld ms por track na partida\n",
+                "preparo da partida por track limitado a %lld ms\n",
                 razao, semitons, segundos, quente ? "quente" : "frio", static_cast<long long>(preparoUs / 1000));
     std::printf("colunas: parte de um núcleo da thread dos produtores e da de reprodução; subfluxos no total e\n"
                 "enquanto o cache ainda decodificava; menor enchimento do anel (quadros) no primeiro segundo\n"

@@ -48,7 +48,6 @@ BusMasterAudio::BusMasterAudio(int volumeMaster, int panMaster, const Parametros
     , rotaMaster_(rotaMaster)
     , rotaMetronomo_(rotaMetronomo)
     , niveis_(capacidadeNiveis)
-    , preparoTracksUs_(TemposMotor::preparoTracksUs)
 {
     matriz_.definirSaidas(parametros_);
     resolverRotas();
@@ -307,22 +306,33 @@ qsizetype BusMasterAudio::bytesNaFila(int coluna) const
     return it == tracks_.end() ? 0 : it->second.pcm.bytes();
 }
 
-qsizetype BusMasterAudio::limitePendenteTrack() const
+qsizetype BusMasterAudio::limitePendenteTrack(int coluna) const
 {
-    return formato_.bytesForDuration(preparandoTracks_ ? std::max(preparoTracksUs_, TemposMotor::pendenteTrackUs)
-                                                       : TemposMotor::pendenteTrackUs);
+    auto it = tracks_.find(coluna);
+    if (!preparandoTracks_ || it == tracks_.end())
+        return formato_.bytesForDuration(TemposMotor::pendenteTrackUs);
+    return formato_.bytesForDuration(
+        std::max(std::min(it->second.preparoUs, tetoPreparoUs_), TemposMotor::pendenteTrackUs));
+}
+
+void BusMasterAudio::definirPreparoTrack(int coluna, qint64 microssegundos)
+{
+    verificarThread();
+    auto it = tracks_.find(coluna);
+    if (it != tracks_.end())
+        it->second.preparoUs = std::clamp<qint64>(microssegundos, 0, TemposMotor::preparoTrackDecodificandoUs);
 }
 
 void BusMasterAudio::definirPreparoTracks(qint64 microssegundos)
 {
     verificarThread();
-    preparoTracksUs_ = std::clamp<qint64>(microssegundos, 0, TemposMotor::preparoTracksUs);
+    tetoPreparoUs_ = std::clamp<qint64>(microssegundos, 0, TemposMotor::preparoTrackDecodificandoUs);
 }
 
 bool BusMasterAudio::tracksPreparadas() const
 {
-    const qsizetype preparo = formato_.framesForDuration(preparoTracksUs_);
     for (const auto& [coluna, entrada] : tracks_) {
+        const qsizetype preparo = formato_.framesForDuration(std::min(entrada.preparoUs, tetoPreparoUs_));
         if (!entrada.fim && !entrada.gerador && entrada.pcm.quadros() < preparo)
             return false;
     }

@@ -5,6 +5,7 @@
 #include "audio/LinhaDoTempoAudivel.h"
 #include "audio/MatrizRotas.h"
 #include "audio/ParametrosAudio.h"
+#include "audio/TemposMotor.h"
 
 #include <QAudioBuffer>
 #include <QAudioFormat>
@@ -68,11 +69,14 @@ public:
     qsizetype bytesNaFila(int coluna) const;
     // Bytes que um leitor deixa na fila da sua track antes de parar: o preparo da
     // partida até o bus começar a tocar, depois o pendente de sempre.
-    qsizetype limitePendenteTrack() const;
+    qsizetype limitePendenteTrack(int coluna) const;
     // A partida ainda espera cada track viva ter o preparo na fila.
     bool preparandoTracks() const { return preparandoTracks_; }
-    // Preparo da partida por track (TemposMotor::preparoTracksUs de início); 0 toca
-    // assim que todas têm algum áudio. Só antes do primeiro bloco.
+    // Preparo da partida de uma track: o leitor o escolhe pelo estado do arquivo
+    // (TemposMotor::preparoTrackDecodificadaUs ou ...DecodificandoUs, este de início).
+    void definirPreparoTrack(int coluna, qint64 microssegundos);
+    // Teto do preparo de todas as tracks (benchmarks e testes da mistura); 0 toca
+    // assim que todas têm algum áudio.
     void definirPreparoTracks(qint64 microssegundos);
     bool fimTrack(int coluna) const;
     qint64 duracaoTrackMs(int coluna) const;
@@ -140,6 +144,7 @@ private:
         QString rota;
         MatrizRotas::Destino destino;
         bool fim = false;
+        qint64 preparoUs = TemposMotor::preparoTrackDecodificandoUs;
         qint64 duracaoMs = 0;
         std::shared_ptr<GeradorCueAudio> gerador;
     };
@@ -173,7 +178,7 @@ private:
     quint64 niveisDescartados_ = 0;
     bool falhou_ = false;
     bool preparandoTracks_ = true;
-    qint64 preparoTracksUs_;
+    qint64 tetoPreparoUs_ = TemposMotor::preparoTrackDecodificandoUs;
     bool avisoSaturacao_ = false;
     bool avisoSubfluxo_ = false;
     std::unique_ptr<GeradorClique> clique_;

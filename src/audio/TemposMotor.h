@@ -16,16 +16,19 @@ inline constexpr qint64 blocoMixagemUs = 20000;
 inline constexpr qint64 alvoAnelUs = 160000;
 // Uma track com isto na fila do bus não recebe mais nada do seu leitor.
 inline constexpr qint64 pendenteTrackUs = 120000;
-// Uma execução só começa a escrever no anel com isto na fila do bus de cada track
-// viva. A partida é o pico da leitura antecipada: o descarte da latência de todos os
-// processadores de uma vez (e a decodificação, com o cache frio) numa thread só.
-// Passado o pico a produção corre a várias vezes o tempo real, então meio segundo
-// na fila de cada track carrega o primeiro segundo sem que nenhuma seque. Até lá o
-// leitor empurra até isto.
-inline constexpr qint64 preparoTracksUs = 500000;
-// A fila de uma track no bus nasce com a reserva (o preparo e um bloco de folga) e
-// nunca passa do teto.
-inline constexpr qint64 reservaFilaTrackUs = preparoTracksUs + 100000;
+// Uma execução só começa a escrever no anel com o preparo na fila do bus de cada
+// track viva; até lá o leitor empurra até ele. Com o arquivo já decodificado, o pico
+// da partida (o descarte da latência de todos os processadores de uma vez, numa
+// thread só) acaba antes do primeiro bloco e a produção corre então a várias vezes o
+// tempo real: dois blocos de mixagem de folga bastam, e custam poucos milissegundos
+// até o primeiro som. Com o arquivo ainda decodificando, o produtor anda no passo da
+// decodificação de todas as tracks ao mesmo tempo: meio segundo na fila carrega o
+// primeiro segundo.
+inline constexpr qint64 preparoTrackDecodificadaUs = 2 * blocoMixagemUs;
+inline constexpr qint64 preparoTrackDecodificandoUs = 500000;
+// A fila de uma track no bus nasce com a reserva (o maior preparo e um bloco de
+// folga) e nunca passa do teto.
+inline constexpr qint64 reservaFilaTrackUs = preparoTrackDecodificandoUs + 100000;
 inline constexpr qint64 tetoFilaTrackUs = 3000000;
 // A leitura antecipada de uma track para de produzir com isto na fila preparada.
 inline constexpr qint64 filaPreparadaUs = 500000;

@@ -106,6 +106,11 @@ void LeitorAudioCache::iniciarLeitura(std::unique_ptr<FluxoPreparado> fluxo)
     Q_ASSERT(QThread::currentThread() == thread());
     // A leitura anterior, se havia, cai só depois que a nova existe.
     m_fluxo = std::move(fluxo);
+    // A partida espera menos de um arquivo que já está todo no cache.
+    if (m_bus)
+        m_bus->definirPreparoTrack(m_coluna, arquivo().terminado.load(std::memory_order_acquire)
+                                                 ? TemposMotor::preparoTrackDecodificadaUs
+                                                 : TemposMotor::preparoTrackDecodificandoUs);
     alimentarBus();
 }
 
@@ -176,7 +181,7 @@ void LeitorAudioCache::alimentarBus()
 
     const QAudioFormat& formato = arquivo().formato;
     const qint64 bytesPorQuadro = formato.bytesPerFrame();
-    const qint64 limitePendente = m_bus->limitePendenteTrack();
+    const qint64 limitePendente = m_bus->limitePendenteTrack(m_coluna);
     for (int i = 0; i < blocosPorPedido; ++i) {
         if (m_bus->falhou() || !m_bus->temTrack(m_coluna) || m_bus->fimTrack(m_coluna))
             return;

@@ -18,7 +18,8 @@ struct ArquivoAudioCache;
 // Leitor de uma track de áudio de uma execução: põe a track na linha do tempo da
 // música (atraso do clipe com silêncio na frente, ou pulando o começo do arquivo),
 // segura a leitura antecipada dela e, a cada pedido do bus, entrega blocos até o
-// bus ter 120 ms da track (o preparo da partida antes do primeiro bloco:
+// bus ter 120 ms da track (antes do primeiro bloco, o preparo da partida, que o
+// leitor escolhe pelo arquivo estar ou não todo decodificado:
 // BusMasterAudio::limitePendenteTrack). Conta-se em `leitores` da entrada do cache
 // enquanto existe, para que o cache não a descarte no meio da execução.
 //

@@ -382,44 +382,49 @@ void TesteBusMaster::filaMaisCurtaEFimDeTrack()
     QCOMPARE(m.saida->quadrosEscritos(), quint64(2100));
 }
 
-// A partida só escreve no anel quando cada track viva tem o preparo na fila; uma
-// track que terminou ou é uma guia de CUE não segura ninguém. Até lá os leitores
-// podem empurrar até o preparo; depois, só o pendente de sempre.
+// A partida só escreve no anel quando cada track viva tem o seu preparo na fila (o
+// longo de início, o curto de um arquivo já decodificado); uma track que terminou ou
+// é uma guia de CUE não segura ninguém. Até lá os leitores podem empurrar até o
+// preparo (nunca menos que o pendente de regime); depois, só o pendente de sempre.
 void TesteBusMaster::partidaEsperaOPreparoDeCadaTrack()
 {
     Montagem m;
     BusMasterAudio& bus = *m.bus;
-    bus.definirPreparoTracks(TemposMotor::preparoTracksUs);
-    const qsizetype preparo = bus.formato().framesForDuration(TemposMotor::preparoTracksUs);
-    QCOMPARE(bus.limitePendenteTrack(), bus.formato().bytesForDuration(TemposMotor::preparoTracksUs));
-    bus.registrarTrack(0, QStringLiteral("stereo:2"), m.novaSaida());
-    bus.registrarTrack(1, QStringLiteral("stereo:2"), m.novaSaida());
-    bus.registrarTrack(2, QStringLiteral("stereo:2"), m.novaSaida());
+    bus.definirPreparoTracks(TemposMotor::preparoTrackDecodificandoUs);
+    const qsizetype longo = bus.formato().framesForDuration(TemposMotor::preparoTrackDecodificandoUs);
+    const qsizetype curto = bus.formato().framesForDuration(TemposMotor::preparoTrackDecodificadaUs);
+    for (int coluna : {0, 1, 2, 4})
+        bus.registrarTrack(coluna, QStringLiteral("stereo:2"), m.novaSaida());
     bus.registrarTrack(3, QStringLiteral("mono:0"), m.novaSaida());
     auto guia = std::make_shared<GeradorCueAudio>(QStringLiteral("1234"), QStringLiteral("4/4"), 120.0, bus.formato(), 0);
     QVERIFY(guia->valido());
     bus.definirGeradorCue(3, guia);
+    bus.definirPreparoTrack(2, TemposMotor::preparoTrackDecodificadaUs);
+    QCOMPARE(bus.limitePendenteTrack(0), bus.formato().bytesForDuration(TemposMotor::preparoTrackDecodificandoUs));
+    QCOMPARE(bus.limitePendenteTrack(2), bus.formato().bytesForDuration(TemposMotor::pendenteTrackUs));
 
-    bus.receberAudioTrack(0, constante(int(preparo), 0.25f, 0.25f));
-    bus.receberAudioTrack(1, constante(int(preparo - 1), 0.25f, 0.25f));
-    bus.receberAudioTrack(2, constante(100, 0.25f, 0.25f));
+    bus.receberAudioTrack(0, constante(int(longo), 0.25f, 0.25f));
+    bus.receberAudioTrack(1, constante(int(longo - 1), 0.25f, 0.25f));
+    bus.receberAudioTrack(2, constante(int(curto - 1), 0.25f, 0.25f));
+    bus.receberAudioTrack(4, constante(100, 0.25f, 0.25f));
     bus.preencherSaida();
     QCOMPARE(m.saida->quadrosEscritos(), quint64(0));
     QVERIFY(bus.preparandoTracks());
 
-    // A curta acabou; falta um quadro à outra.
-    bus.marcarFimTrack(2);
+    // A de preparo curto o completa e a curta acaba; falta um quadro a uma das longas.
+    bus.receberAudioTrack(2, constante(1, 0.25f, 0.25f));
+    bus.marcarFimTrack(4);
     bus.preencherSaida();
     QCOMPARE(m.saida->quadrosEscritos(), quint64(0));
     bus.receberAudioTrack(1, constante(1, 0.25f, 0.25f));
     bus.preencherSaida();
     QVERIFY(!bus.preparandoTracks());
     QVERIFY(m.saida->quadrosEscritos() > 0);
-    QCOMPARE(bus.limitePendenteTrack(), bus.formato().bytesForDuration(TemposMotor::pendenteTrackUs));
+    QCOMPARE(bus.limitePendenteTrack(0), bus.formato().bytesForDuration(TemposMotor::pendenteTrackUs));
     // O que a curta tinha toca no começo, como sempre.
     m.consumirTudo();
-    QCOMPARE(m.amostra(0, 2), 0.75f);
-    QCOMPARE(m.amostra(100, 2), 0.5f);
+    QCOMPARE(m.amostra(0, 2), 1.0f);
+    QCOMPARE(m.amostra(100, 2), 0.75f);
 }
 
 void TesteBusMaster::saturacaoAvisaUmaVez()

@@ -56,7 +56,7 @@ struct Alimentador
     void alimentar()
     {
         // O limite que um leitor respeita: o preparo da partida, depois o pendente.
-        const qsizetype limite = bus->limitePendenteTrack();
+        const qsizetype limite = std::min(bus->limitePendenteTrack(0), bus->limitePendenteTrack(1));
         constexpr int pedaco = 1024;
         while (posicao < quadrosTrack && bus->bytesNaFila(0) < limite && bus->bytesNaFila(1) < limite) {
             const int n = std::min(pedaco, quadrosTrack - posicao);

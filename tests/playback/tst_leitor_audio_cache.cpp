@@ -120,6 +120,7 @@ private slots:
     void atrasoLimitado();
     void pendenteEBlocosPorPedido_data();
     void pendenteEBlocosPorPedido();
+    void partidaEnchePeloPreparo_data();
     void partidaEnchePeloPreparo();
     void duracaoDaMusicaPelaMaiorTrack();
     void erroParaSoASuaTrack();
@@ -269,27 +270,46 @@ void TstLeitorAudioCache::pendenteEBlocosPorPedido()
     QCOMPARE(leitor->silencioRestante(), qint64(taxa) - cheio);
 }
 
-// Na partida o leitor enche a fila do bus até o preparo (500 ms: 24000 quadros, o
-// décimo segundo bloco de 2048 passa dele), e o bus só toca com ele cheio.
+// Na partida o leitor enche a fila do bus até o preparo da sua track, escolhido pelo
+// arquivo: ainda decodificando, 500 ms (24000 quadros: o décimo segundo bloco de 2048
+// passa dele); já decodificado, o preparo curto fica abaixo do pendente de regime
+// (120 ms: o terceiro bloco passa dele). O bus só toca com o preparo na fila.
+void TstLeitorAudioCache::partidaEnchePeloPreparo_data()
+{
+    QTest::addColumn<bool>("decodificado");
+    QTest::addColumn<int>("blocosNaFila");
+    QTest::newRow("arquivo ainda decodificando") << false << 12;
+    QTest::newRow("arquivo já decodificado") << true << 3;
+}
+
 void TstLeitorAudioCache::partidaEnchePeloPreparo()
 {
+    QFETCH(bool, decodificado);
+    QFETCH(int, blocosNaFila);
     Montagem montagem;
-    montagem.bus->definirPreparoTracks(TemposMotor::preparoTracksUs);
-    LeitorAudioCache* leitor = montagem.novoLeitor(entradaIndexada(100), 0, QStringLiteral("stereo:2"), 0, contexto);
+    montagem.bus->definirPreparoTracks(TemposMotor::preparoTrackDecodificandoUs);
+    auto entrada = entradaIndexada(100);
+    entrada->terminado.store(decodificado);
+    LeitorAudioCache* leitor = montagem.novoLeitor(entrada, 0, QStringLiteral("stereo:2"), 0, contexto);
     leitor->definirAtraso(2000);
     leitor->iniciarLeitura();
-    QCOMPARE(montagem.bus->bytesNaFila(0), qint64(8 * 2048) * bytesPorQuadro);
+    QCOMPARE(montagem.bus->bytesNaFila(0), qint64(std::min(8, blocosNaFila) * 2048) * bytesPorQuadro);
     leitor->alimentarBus();
-    QCOMPARE(montagem.bus->bytesNaFila(0), qint64(12 * 2048) * bytesPorQuadro);
+    QCOMPARE(montagem.bus->bytesNaFila(0), qint64(blocosNaFila * 2048) * bytesPorQuadro);
     leitor->alimentarBus();
-    QCOMPARE(montagem.bus->bytesNaFila(0), qint64(12 * 2048) * bytesPorQuadro);
+    QCOMPARE(montagem.bus->bytesNaFila(0), qint64(blocosNaFila * 2048) * bytesPorQuadro);
     QVERIFY(montagem.bus->preparandoTracks());
-    // Com o preparo cheio o bus toca, e o leitor volta ao pendente de regime.
+    // Com o preparo cheio o bus toca, e o leitor volta ao pendente de regime: o longo
+    // ainda cobre o anel e nada mais é pedido; o curto é reposto a cada turno.
     montagem.bus->preencherSaida();
     QVERIFY(!montagem.bus->preparandoTracks());
     QVERIFY(montagem.saida->quadrosEscritos() > 0);
-    QCOMPARE(montagem.saida->quadrosEscritos() + quint64(montagem.bus->bytesNaFila(0) / bytesPorQuadro),
-             quint64(12 * 2048));
+    const qint64 pendente = montagem.bus->formato().framesForDuration(TemposMotor::pendenteTrackUs);
+    if (decodificado)
+        QVERIFY(montagem.bus->bytesNaFila(0) / bytesPorQuadro < pendente + 2048);
+    else
+        QCOMPARE(montagem.saida->quadrosEscritos() + quint64(montagem.bus->bytesNaFila(0) / bytesPorQuadro),
+                 quint64(blocosNaFila * 2048));
 }
 
 void TstLeitorAudioCache::duracaoDaMusicaPelaMaiorTrack()

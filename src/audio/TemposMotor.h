@@ -22,10 +22,10 @@ inline constexpr qint64 pendenteTrackUs = 120000;
 // thread só) acaba antes do primeiro bloco e a produção corre então a várias vezes o
 // tempo real: dois blocos de mixagem de folga bastam, e custam poucos milissegundos
 // até o primeiro som. Com o arquivo ainda decodificando, o produtor anda no passo da
-// decodificação de todas as tracks ao mesmo tempo: meio segundo na fila carrega o
-// primeiro segundo.
+// decodificação de todas as tracks ao mesmo tempo: um quarto de segundo na fila
+// carrega o primeiro segundo (120 ms ainda deixava o anel secar com 24 stems).
 inline constexpr qint64 preparoTrackDecodificadaUs = 2 * blocoMixagemUs;
-inline constexpr qint64 preparoTrackDecodificandoUs = 500000;
+inline constexpr qint64 preparoTrackDecodificandoUs = 250000;
 // A fila de uma track no bus nasce com a reserva (o maior preparo e um bloco de
 // folga) e nunca passa do teto.
 inline constexpr qint64 reservaFilaTrackUs = preparoTrackDecodificandoUs + 100000;

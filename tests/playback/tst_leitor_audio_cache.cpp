@@ -271,14 +271,14 @@ void TstLeitorAudioCache::pendenteEBlocosPorPedido()
 }
 
 // Na partida o leitor enche a fila do bus até o preparo da sua track, escolhido pelo
-// arquivo: ainda decodificando, 500 ms (24000 quadros: o décimo segundo bloco de 2048
-// passa dele); já decodificado, o preparo curto fica abaixo do pendente de regime
-// (120 ms: o terceiro bloco passa dele). O bus só toca com o preparo na fila.
+// arquivo: ainda decodificando, 250 ms (12000 quadros: o sexto bloco de 2048 passa
+// dele); já decodificado, o preparo curto fica abaixo do pendente de regime (120 ms:
+// o terceiro bloco passa dele). O bus só toca com o preparo na fila.
 void TstLeitorAudioCache::partidaEnchePeloPreparo_data()
 {
     QTest::addColumn<bool>("decodificado");
     QTest::addColumn<int>("blocosNaFila");
-    QTest::newRow("arquivo ainda decodificando") << false << 12;
+    QTest::newRow("arquivo ainda decodificando") << false << 6;
     QTest::newRow("arquivo já decodificado") << true << 3;
 }
 
@@ -299,17 +299,13 @@ void TstLeitorAudioCache::partidaEnchePeloPreparo()
     leitor->alimentarBus();
     QCOMPARE(montagem.bus->bytesNaFila(0), qint64(blocosNaFila * 2048) * bytesPorQuadro);
     QVERIFY(montagem.bus->preparandoTracks());
-    // Com o preparo cheio o bus toca, e o leitor volta ao pendente de regime: o longo
-    // ainda cobre o anel e nada mais é pedido; o curto é reposto a cada turno.
+    // Com o preparo cheio o bus toca, e o leitor volta ao pendente de regime: só
+    // repõe a fila abaixo dele, um bloco de cada vez.
     montagem.bus->preencherSaida();
     QVERIFY(!montagem.bus->preparandoTracks());
     QVERIFY(montagem.saida->quadrosEscritos() > 0);
     const qint64 pendente = montagem.bus->formato().framesForDuration(TemposMotor::pendenteTrackUs);
-    if (decodificado)
-        QVERIFY(montagem.bus->bytesNaFila(0) / bytesPorQuadro < pendente + 2048);
-    else
-        QCOMPARE(montagem.saida->quadrosEscritos() + quint64(montagem.bus->bytesNaFila(0) / bytesPorQuadro),
-                 quint64(blocosNaFila * 2048));
+    QVERIFY(montagem.bus->bytesNaFila(0) / bytesPorQuadro < pendente + 2048);
 }
 
 void TstLeitorAudioCache::duracaoDaMusicaPelaMaiorTrack()

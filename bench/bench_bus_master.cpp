@@ -57,10 +57,10 @@ Medida medir(int numeroTracks)
         d[2 * i] = 0.3f * static_cast<float>((i * 7) % 100) / 100.0f;
         d[2 * i + 1] = -d[2 * i];
     }
-    const qsizetype limite = bus.formato().bytesForDuration(120000);
+    // O limite de um leitor: o preparo da partida, depois o pendente de regime.
     QObject::connect(&bus, &BusMasterAudio::espacoDisponivel, &bus, [&] {
         for (int c = 0; c < numeroTracks; ++c)
-            while (bus.bytesNaFila(c) < limite)
+            while (bus.bytesNaFila(c) < bus.limitePendenteTrack(c))
                 bus.receberAudioTrack(c, pedaco);
     });
 

@@ -66,9 +66,9 @@ void aplicarDialogo(QDialog* dialogo)
 // cada track, com um nível constante por track; não acaba.
 void alimentar(BusMasterAudio* bus)
 {
-    const qsizetype limite = bus->formato().bytesForDuration(120000);
+    // O limite de um leitor: o preparo da partida, depois o pendente de regime.
     constexpr int pedaco = 1024;
-    while (bus->bytesNaFila(0) < limite || bus->bytesNaFila(1) < limite) {
+    while (bus->bytesNaFila(0) < bus->limitePendenteTrack(0) || bus->bytesNaFila(1) < bus->limitePendenteTrack(1)) {
         for (int coluna = 0; coluna < 2; ++coluna) {
             QAudioBuffer bloco(pedaco, bus->formato());
             std::fill_n(bloco.data<float>(), 2 * pedaco, coluna == 0 ? nivelA : nivelB);

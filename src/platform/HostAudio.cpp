@@ -27,13 +27,16 @@ QByteArray& nomeConsultaPortAudio()
 
 // Cliente JACK de consulta, aberto só durante uma pergunta ao servidor (período e
 // portas): o PortAudio não expõe o seu. Não registra portas, então não vira dispositivo.
+// O nome vem do cliente do processo: dois processos que abrem o mesmo nome ao mesmo
+// tempo podem ter a abertura recusada pelo servidor.
 class ClienteConsultaJack
 {
 public:
     ClienteConsultaJack()
     {
         jack_status_t estado{};
-        cliente = jack_client_open("corvandale-consulta", JackNoStartServer, &estado);
+        const QByteArray nome = nomeCliente() + QByteArray("-portas");
+        cliente = jack_client_open(nome.constData(), JackNoStartServer, &estado);
     }
     ~ClienteConsultaJack()
     {

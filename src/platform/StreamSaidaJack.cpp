@@ -159,11 +159,13 @@ int StreamSaidaJack::processar(jack_nframes_t quadros, void* dados)
     float periodo = 0;
     PaStreamCallbackTimeInfo tempo{};
     // A latência de reprodução de uma porta no JACK conta do início do ciclo em que
-    // o bloco é escrito até ele soar (o período de saída já está nela).
+    // o bloco é escrito até ele soar (o período de saída já está nela). O "agora" do
+    // callback é o início do ciclo: a diferença é a latência das portas, estável, e
+    // não varia com o atraso com que esta thread acordou.
     if (jack_get_cycle_times(s->m_cliente, &quadroAtual, &inicioCiclo, &proximo, &periodo) == 0) {
         const double latencia = s->m_latencia.load(std::memory_order_relaxed) / s->m_taxa;
-        tempo.currentTime = static_cast<double>(jack_get_time()) * 1e-6;
-        tempo.outputBufferDacTime = static_cast<double>(inicioCiclo) * 1e-6 + latencia;
+        tempo.currentTime = static_cast<double>(inicioCiclo) * 1e-6;
+        tempo.outputBufferDacTime = tempo.currentTime + latencia;
     }
     const PaStreamCallbackFlags flags =
         s->m_atrasou.exchange(false, std::memory_order_relaxed) ? paOutputUnderflow : 0;

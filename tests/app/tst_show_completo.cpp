@@ -1051,6 +1051,8 @@ void TstShowCompleto::tocarEParar()
                 derivas.push_back(videoMusica->posicao() - janela->milissegundosAudiveis);
         }
         fotografar(QStringLiteral("3b-tocando"));
+        QVERIFY(partitura->grab().save(artefatos->filePath(QStringLiteral("fotos/3b-partitura.png"))));
+        QVERIFY(janela->janelaVideo->grab().save(artefatos->filePath(QStringLiteral("fotos/3b-video.png"))));
         rolagemDepois = rolagem->value();
         compassoDoPasso = janela->compassoAtual;
         quadroDoPasso = gravador.quadrosGravados();
@@ -1091,26 +1093,30 @@ void TstShowCompleto::tocarEParar()
         QVERIFY2(std::abs(medido / r.amplitude - 1) < 0.02,
                  qPrintable(QStringLiteral("%1: %2, esperado %3").arg(QLatin1String(r.track)).arg(medido).arg(r.amplitude)));
     }
+    // O Coro com pan à direita numa mono: a média dos lados, o esquerdo em sqrt(1 - p/100);
+    // o MP3 perde uns 3% de nível.
     {
         const float* t = x[3].data() + som + taxaJack / 2;
         QVERIFY(std::abs(analise::frequenciaPico(t, taxaJack / 10, taxaJack, 550.0, 0.1) / 550.0 - 1) < 0.005);
-        qInfo("Coro (pan %d) na mono 4: %.4f", mixer->coluna(colunaDaTrack(QStringLiteral("Coro")))->pan(),
-              nivel(t, taxaJack / 10));
+        const int pan = mixer->coluna(colunaDaTrack(QStringLiteral("Coro")))->pan();
+        const double esperado = amplitudeStem * (std::sqrt(1.0 - pan / 100.0) + 1.0) / 2.0;
+        const double medido = nivel(t, taxaJack / 10);
+        QVERIFY2(medido < esperado && medido > 0.95 * esperado,
+                 qPrintable(QStringLiteral("Coro com pan %1: %2, esperado %3").arg(pan).arg(medido).arg(esperado)));
     }
     // A guia começa no segundo compasso, só na mono 6.
     const qint64 guia = inicioSom(x[5], 0.003f);
     QVERIFY2(guia >= 0, "a guia não chegou à mono 6");
     const qint64 esperadaGuia = som + qint64(segundosGuia * taxaJack);
-    qInfo("guia: %lld quadros depois do compasso 2", guia - esperadaGuia);
-    QVERIFY2(guia >= esperadaGuia && guia - esperadaGuia < taxaJack / 20,
+    // O começo da gravação da guia é quase silêncio: o limiar o acha uns quadros depois.
+    QVERIFY2(guia >= esperadaGuia && guia - esperadaGuia < taxaJack / 200,
              qPrintable(QStringLiteral("guia %1 quadros depois do compasso 2").arg(guia - esperadaGuia)));
-    // O grupo e o click no par 7/8: os dois senos graves entre os cliques.
+    // O grupo e o click no par 7/8: os dois senos graves, em 0 dB e no centro, entre os cliques.
     for (const int c : {6, 7}) {
         const float* t = x[std::size_t(c)].data() + som + taxaJack * 6 / 10;
         for (const double f : {110.0, 165.0}) {
             const double a = analise::ajustarSenoide(t, taxaJack / 10, taxaJack, f).amplitude;
-            qInfo("saída %d, %.0f Hz: %.4f", c + 1, f, a);
-            QVERIFY2(a > 0.1 && a < 0.3, qPrintable(QStringLiteral("saída %1, %2 Hz: %3").arg(c + 1).arg(f).arg(a)));
+            QVERIFY2(std::abs(a / amplitudeStem - 1) < 0.02, qPrintable(QStringLiteral("saída %1, %2 Hz: %3").arg(c + 1).arg(f).arg(a)));
         }
     }
     for (const qint64 compasso : compassosDoClique(x[6], som, taxaJack / 2.0, 8))

@@ -123,18 +123,9 @@ constexpr int taxaJack = 48000;
 constexpr int canaisJack = 8;
 using Gravacao = std::vector<std::vector<float>>;
 
-// Pico equivalente de seno (RMS x raiz de 2) de um trecho.
-double nivel(const float* x, int n)
-{
-    return n > 0 ? std::sqrt(analise::energia(x, n) / n) * M_SQRT2 : 0.0;
-}
-
-// Primeiro quadro com |amostra| acima do limiar, ou -1.
-qint64 inicioSom(const std::vector<float>& x, float limiar)
-{
-    const auto i = std::find_if(x.cbegin(), x.cend(), [limiar](float v) { return std::abs(v) > limiar; });
-    return i == x.cend() ? -1 : qint64(i - x.cbegin());
-}
+using analise::inicioSom;
+using analise::nivel;
+using analise::pico;
 
 // Primeiro quadro diferente de zero em qualquer canal: o começo do som.
 qint64 comecoDoSom(const Gravacao& g)
@@ -144,15 +135,6 @@ qint64 comecoDoSom(const Gravacao& g)
         if (const qint64 i = inicioSom(canal, 0.0f); i >= 0 && (menor < 0 || i < menor))
             menor = i;
     return menor;
-}
-
-float pico(const std::vector<float>& x, qint64 de = 0, qint64 ate = -1)
-{
-    float maior = 0;
-    const qint64 fim = ate < 0 ? qint64(x.size()) : std::min<qint64>(ate, qint64(x.size()));
-    for (qint64 i = std::max<qint64>(0, de); i < fim; ++i)
-        maior = std::max(maior, std::abs(x[std::size_t(i)]));
-    return maior;
 }
 
 double ganhoFader(int decimosDb)

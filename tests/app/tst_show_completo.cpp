@@ -1036,6 +1036,12 @@ void TstShowCompleto::tocarEParar()
         QVERIFY(partitura->grab().save(artefatos->filePath(QStringLiteral("fotos/3b-partitura.png"))));
         QVERIFY(janela->janelaVideo->grab().save(artefatos->filePath(QStringLiteral("fotos/3b-video.png"))));
         rolagemDepois = rolagem->value();
+        // Em 1x a folha desce na fração da música que já soou.
+        QVERIFY(janela->duracaoMusicaMs > 0);
+        const double fracao = double(janela->milissegundosAudiveis) / double(janela->duracaoMusicaMs);
+        const int esperada = rolagem->minimum() + qRound(fracao * (rolagem->maximum() - rolagem->minimum()));
+        QVERIFY2(std::abs(rolagemDepois - esperada) <= 2,
+                 qPrintable(QStringLiteral("partitura em %1, esperada %2").arg(rolagemDepois).arg(esperada)));
         compassoDoPasso = janela->compassoAtual;
         quadroDoPasso = gravador.quadrosGravados();
         QTest::mouseClick(passoFrente, Qt::LeftButton);

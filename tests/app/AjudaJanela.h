@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -105,6 +107,27 @@ inline void comDialogoAudio(QWidget* janela, const std::function<void(QDialog*)>
         passos(dialogo);
     });
     acaoAudio(janela)->trigger();
+}
+
+// Roda `acao` no diálogo D da janela quando o exec() dele começa; o diálogo que
+// uma falha deixou aberto é cancelado, para o teste não parar num exec().
+template <class D>
+void noModal(QWidget* janela, std::function<void(D*)> acao)
+{
+    QTimer::singleShot(0, janela, [janela, acao] {
+        D* dialogo = janela->findChild<D*>();
+        QVERIFY(dialogo);
+        acao(dialogo);
+        if (dialogo->isVisible())
+            dialogo->reject();
+    });
+}
+
+inline void clicarBotao(QDialog* dialogo, QDialogButtonBox::StandardButton qual)
+{
+    QDialogButtonBox* botoes = dialogo->findChild<QDialogButtonBox*>();
+    QVERIFY(botoes);
+    QTest::mouseClick(botoes->button(qual), Qt::LeftButton);
 }
 
 inline QTableWidget* tabela(QWidget* janela, const char* nome)

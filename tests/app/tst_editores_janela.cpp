@@ -53,27 +53,6 @@ QJsonObject clipeDeDuasNotas()
                                             QJsonObject{{"inicio", 960}, {"duracao", 480}, {"nota", 64}, {"velocidade", 90}}}}};
 }
 
-// Roda `acao` no diálogo D da janela quando o exec() dele começa; o diálogo que
-// uma falha deixou aberto é cancelado, para o teste não parar num exec().
-template <class D>
-void noModal(QWidget* janela, std::function<void(D*)> acao)
-{
-    QTimer::singleShot(0, janela, [janela, acao] {
-        D* dialogo = janela->findChild<D*>();
-        QVERIFY(dialogo);
-        acao(dialogo);
-        if (dialogo->isVisible())
-            dialogo->reject();
-    });
-}
-
-void clicarBotao(QDialog* dialogo, QDialogButtonBox::StandardButton qual)
-{
-    QDialogButtonBox* botoes = dialogo->findChild<QDialogButtonBox*>();
-    QVERIFY(botoes);
-    QTest::mouseClick(botoes->button(qual), Qt::LeftButton);
-}
-
 void apagarTodasAsNotas(EditorPianoRoll* editor)
 {
     GradePianoRoll* grade = editor->grade();

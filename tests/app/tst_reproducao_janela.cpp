@@ -129,31 +129,9 @@ double frequenciaDominante(const float* x, int n, double esperada)
     return analise::frequenciaPico(x, n, taxa, esperada, 0.1);
 }
 
-// Pico equivalente de seno (RMS × √2) de um trecho.
-double nivel(const float* x, int n)
-{
-    double soma = 0;
-    for (int i = 0; i < n; ++i)
-        soma += double(x[i]) * x[i];
-    return n > 0 ? std::sqrt(soma / n) * M_SQRT2 : 0.0;
-}
-
-// Primeiro quadro com |amostra| acima do limiar, ou -1.
-qint64 inicioSom(const std::vector<float>& x, float limiar)
-{
-    for (std::size_t i = 0; i < x.size(); ++i)
-        if (std::abs(x[i]) > limiar)
-            return qint64(i);
-    return -1;
-}
-
-float pico(const std::vector<float>& x, qint64 de = 0)
-{
-    float maior = 0;
-    for (std::size_t i = std::size_t(std::max<qint64>(0, de)); i < x.size(); ++i)
-        maior = std::max(maior, std::abs(x[i]));
-    return maior;
-}
+using analise::inicioSom;
+using analise::nivel;
+using analise::pico;
 
 // Threads do processo agora.
 int tarefasDoProcesso()

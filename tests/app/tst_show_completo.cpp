@@ -3,18 +3,39 @@
 // guiada só pelos widgets, atalhos e menus: projeto novo, pasta-base no explorer,
 // stems de uma pasta enchendo uma música pelo nome, arquivos ativados em células,
 // uma música duplicada com transpose, formantes, andamento e compasso inicial. As
-// caixas que prenderiam num exec() são as trocáveis do próprio programa. As fotos
-// da janela em 1366x768 e 1920x1080 ficam na pasta de artefatos para serem vistas.
+// caixas que prenderiam num exec() são as trocáveis do próprio programa. Tracks de
+// CUE, MIDI, partitura e vídeo pelo menu do cabeçalho, com o texto e as notas nos
+// editores e o PDF e o vídeo ativados no explorer. O Play gravado das nossas portas:
+// cada stem na sua rota e ganho, a guia, as notas num cliente JACK MIDI, a partitura
+// na janela e num celular por HTTP em 127.0.0.1, o vídeo, o passo de compasso; depois
+// de reabrir e de importar, a mesma gravação, amostra por amostra. As fotos da janela
+// em 1366x768 e 1920x1080 ficam na pasta de artefatos para serem vistas.
 #include "AjudaJanela.h"
 #include "DialogosGravados.h"
 #include "GravadorStatus.h"
 #include "audio/AnaliseSinal.h"
 #include "audio/GravadorJack.h"
 #include "audio/WavTeste.h"
+#include "midi/ClienteJackMidi.h"
+#include "sharing/CompartilhamentoTeste.h"
+#include "sharing/MidiaTeste.h"
+#include "sharing/PdfTeste.h"
 
 #include "app/InicioAplicativo.h"
 #include "audio/ConfiguracaoAudio.h"
 #include "app/MainWindow.h"
+#include "audio/dialogos/EditorCue.h"
+#include "midi/ClipeMidi.h"
+#include "midi/SaidasMidi.h"
+#include "midi/controle/ControleMidi.h"
+#include "midi/pianoroll/EditorPianoRoll.h"
+#include "midi/pianoroll/GradePianoRoll.h"
+#include "sharing/CompartilhamentoPartitura.h"
+#include "sharing/DialogoRemoto.h"
+#include "sharing/JanelaPartitura.h"
+#include "sharing/JanelaVideo.h"
+#include "sharing/MarcadorPartitura.h"
+#include "sharing/ReprodutorVideoQt.h"
 #include "panels/explorer/ArvoreExplorer.h"
 #include "panels/explorer/Explorer.h"
 #include "project/ImportacaoMusica.h"
@@ -24,21 +45,29 @@
 #include "panels/model/PapeisClipe.h"
 #include "panels/model/PapeisLinhaMusica.h"
 #include "panels/setlist/PainelMusicas.h"
+#include "panels/tracks/GruposTracks.h"
 #include "panels/tracks/PainelTracks.h"
+#include "panels/transport/BarraTransporte.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPdfView>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QProcess>
 #include <QSettings>
 #include <QTableWidget>
@@ -47,27 +76,100 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int taxaStems = 44100;
 constexpr double segundosStems = 30.0;
 
-// Os oito stems: nome da track, frequência e extensão do arquivo.
+// Os oito stems: nome da track, frequência e extensão do arquivo. O nível da
+// Guitarra sobe a cada compasso: a gravação diz em que compasso a música está.
 struct Stem {
     const char* nome;
     double frequencia;
     bool mp3;
+    bool compassoNoNivel = false;
 };
-constexpr Stem stems[] = {{"Bateria", 110.0, false}, {"Baixo", 165.0, false},  {"Guitarra", 220.0, false},
+constexpr Stem stems[] = {{"Bateria", 110.0, false}, {"Baixo", 165.0, false},  {"Guitarra", 220.0, false, true},
                           {"Teclado", 330.0, false}, {"Voz", 440.0, false},    {"Coro", 550.0, true},
                           {"Percussao", 660.0, false}, {"Synth", 880.0, true}};
 constexpr int quantidadeStems = int(std::size(stems));
 constexpr int bpmStems = 120;
+constexpr double amplitudeStem = 0.25;
+constexpr double segundosCompasso = 2.0; // 4/4 a 120
+constexpr double degrauGuitarra = 0.015;
+
+// Nível da Guitarra no compasso `compasso`, contado de 0.
+double nivelGuitarra(int compasso)
+{
+    return 0.1 + degrauGuitarra * compasso;
+}
+
+// A guia "1" cai no primeiro tempo do segundo compasso.
+const QString textoCue = QStringLiteral("[1]1234");
+constexpr double segundosGuia = segundosCompasso;
+// O clipe MIDI: uma nota em cada tempo dos dois primeiros compassos, a altura diz o tempo.
+constexpr int temposMidi = 8;
+constexpr int notaBaseMidi = 60;
+
+constexpr int taxaJack = 48000;
+constexpr int canaisJack = 8;
+using Gravacao = std::vector<std::vector<float>>;
+
+using analise::inicioSom;
+using analise::nivel;
+using analise::pico;
+
+// Primeiro quadro diferente de zero em qualquer canal: o começo do som.
+qint64 comecoDoSom(const Gravacao& g)
+{
+    qint64 menor = -1;
+    for (const std::vector<float>& canal : g)
+        if (const qint64 i = inicioSom(canal, 0.0f); i >= 0 && (menor < 0 || i < menor))
+            menor = i;
+    return menor;
+}
+
+double ganhoFader(int decimosDb)
+{
+    return std::pow(10.0, decimosDb / 200.0);
+}
+
+// O ataque do clique perto de `centro`: onde a segunda diferença é maior, o que separa
+// o clique dos senos graves que dividem o par com ele.
+qint64 quadroDoClique(const std::vector<float>& x, qint64 centro, qint64 raio)
+{
+    qint64 melhor = -1;
+    float maior = 0;
+    for (qint64 i = std::max<qint64>(centro - raio, 2); i < std::min<qint64>(centro + raio, qint64(x.size())); ++i) {
+        const float d2 = std::abs(x[std::size_t(i)] - 2 * x[std::size_t(i - 1)] + x[std::size_t(i - 2)]);
+        if (d2 > maior) {
+            maior = d2;
+            melhor = i;
+        }
+    }
+    return melhor;
+}
+
+// Quadros de um compasso entre os cliques do mesmo tempo (o primeiro tempo soa
+// diferente), do tempo 1 ao `tempos` - 1; o tempo 0 divide o ataque com o começo do som.
+QList<qint64> compassosDoClique(const std::vector<float>& x, qint64 som, double quadrosPorTempo, int tempos)
+{
+    QList<qint64> ataques;
+    for (int k = 1; k < tempos; ++k)
+        ataques.append(quadroDoClique(x, som + qint64(std::llround(k * quadrosPorTempo)), taxaJack / 50));
+    QList<qint64> compassos;
+    for (qsizetype k = 4; k < ataques.size(); ++k)
+        compassos.append(ataques.at(k) - ataques.at(k - 4));
+    return compassos;
+}
 
 QString nomeArquivoStem(const Stem& stem)
 {
@@ -77,11 +179,14 @@ QString nomeArquivoStem(const Stem& stem)
         .arg(stem.mp3 ? QStringLiteral("mp3") : QStringLiteral("wav"));
 }
 
+// A ação de texto `texto` no menu; "Submenu > Ação" desce a um submenu.
 QAction* acaoDoMenu(QMenu* menu, const QString& texto)
 {
+    const qsizetype seta = texto.indexOf(QStringLiteral(" > "));
+    const QString primeiro = seta < 0 ? texto : texto.left(seta);
     for (QAction* acao : menu->actions())
-        if (acao->text() == texto)
-            return acao;
+        if (acao->text() == primeiro)
+            return seta < 0 ? acao : (acao->menu() ? acaoDoMenu(acao->menu(), texto.mid(seta + 3)) : nullptr);
     return nullptr;
 }
 
@@ -130,12 +235,39 @@ private:
     void escolherNoCombo(QComboBox* combo, const QString& chave);
     // O estado do projeto como o usuário o vê: textos e marcas das tabelas e o mixer.
     QStringList retrato() const;
+    // O canal da track como o mixer o mostra: rota, volume, pan, mute e solo.
+    QString linhaCanal(int coluna) const;
     int colunaDaTrack(const QString& nome) const;
     int linhaDaMusica(const QString& nome) const;
+    // Uma track nova do menu do cabeçalho da última, que fica à direita dela com o nome dado.
+    void novaTrackPeloMenu(const QString& acao, const QString& nome);
+    void duploCliqueCelula(int linha, int coluna);
+    void voltarAJanela();
+    // Play da música pelo botão, com as nossas portas gravadas por `segundos` (ou até
+    // `durante` voltar), e Stop pelo botão; um vetor por canal.
+    void tocar(const QString& musica, double segundos, Gravacao& gravacao,
+               const std::function<void(GravadorJack&)>& durante = {});
+    // O Remoto ligado pelo diálogo do menu; a porta e a chave do link.
+    void ligarRemoto();
+    // A gravação de agora igual à primeira, amostra por amostra, a partir do começo do
+    // som de cada uma, por `segundos`.
+    void compararGravacoes(const Gravacao& primeira, const Gravacao& agora, double segundos);
 
     std::unique_ptr<QTemporaryDir> artefatos;
     QString pastaMidia;
     QString pastaStems;
+    QString pdf;
+    QString video;
+    // O cliente JACK MIDI que faz de teclado no palco, com a sua saída habilitada.
+    ClienteJackMidi receptorMidi;
+    QString idSaidaMidi;
+    // O tocador do vídeo da música na janela de vídeo que a janela principal fizer.
+    ReprodutorVideoQt* videoMusica = nullptr;
+    quint16 portaRemoto = 0;
+    QString chaveRemoto;
+    // As primeiras gravações da música sem esticar e da que vai no pacote.
+    Gravacao gravacaoAbertura;
+    Gravacao gravacaoBalada;
     DialogosGravados caixas;
     std::unique_ptr<MainWindow> janela;
     QString caminhoProjeto;
@@ -174,8 +306,12 @@ void TstShowCompleto::initTestCase()
         const QString wav = stem.mp3 ? artefatos->filePath(QStringLiteral("%1.wav").arg(QLatin1String(stem.nome)))
                                      : destino;
         QVERIFY(wav_teste::escreverWavEstereo16(wav, taxaStems, qint64(segundosStems * taxaStems),
-                                                [f = stem.frequencia](qint64 q, int) {
-                                                    return 0.25 * std::sin(2.0 * M_PI * f * double(q) / taxaStems);
+                                                [&stem](qint64 q, int) {
+                                                    const double t = double(q) / taxaStems;
+                                                    const double a = stem.compassoNoNivel
+                                                        ? nivelGuitarra(int(t / segundosCompasso))
+                                                        : amplitudeStem;
+                                                    return a * std::sin(2.0 * M_PI * stem.frequencia * t);
                                                 }));
         if (stem.mp3) {
             QProcess lame;
@@ -185,13 +321,32 @@ void TstShowCompleto::initTestCase()
         }
     }
 
+    // A partitura de duas páginas e o vídeo curto, ao lado dos stems.
+    pdf = pastaMidia + QStringLiteral("/Abertura.pdf");
+    QVERIFY(gravarArquivoTeste(pdf, pdfTeste({paginaPdf(612, 792), paginaPdf(612, 792)})));
+    video = pastaMidia + QStringLiteral("/Abertura.webm");
+    QString erro;
+    QVERIFY2(gerarVideoTeste(video, 12, erro), qPrintable(erro));
+
     QSettings configuracao(QStringLiteral("Corvandale"), QStringLiteral("Corvandale"));
     configuracao.clear();
+    // MIDI pelo JACK dos testes e a porta do Remoto livre, como o usuário os deixou.
+    configuracao.setValue(QStringLiteral("MIDI/sistema"), QStringLiteral("jack"));
+    configuracao.setValue(QStringLiteral("ServidorWeb/porta"), portaLivre());
     configuracao.sync();
+    QVERIFY(receptorMidi.abrir("tst_show_teclado", true, false));
     // A interface já configurada pelo usuário: as oito saídas do servidor dos testes,
     // seis mono e o par 7/8.
     ConfiguracaoAudio::instancia()->salvar(parametros(QStringLiteral("system"), {6}, {0, 1, 2, 3, 4, 5}));
     montarJanela();
+    // A saída MIDI do teclado habilitada, como na configuração de MIDI.
+    SaidasMidi* saidas = SaidasMidi::instancia();
+    saidas->atualizarDispositivos();
+    for (const DispositivoSaidaMidi& d : saidas->presentes())
+        if (d.nomeSistema == QString::fromStdString(receptorMidi.portaEntrada()))
+            idSaidaMidi = d.id;
+    QVERIFY2(!idSaidaMidi.isEmpty(), receptorMidi.portaEntrada().c_str());
+    saidas->definirSaidaHabilitada(idSaidaMidi, true);
 }
 
 void TstShowCompleto::cleanupTestCase()
@@ -204,6 +359,14 @@ void TstShowCompleto::montarJanela()
     // Como o programa monta a janela: o estilo antes, e a janela mostrada.
     aplicarEstiloAplicativo();
     janela = std::make_unique<MainWindow>();
+    // O Remoto só em 127.0.0.1; a janela de vídeo com os tocadores de verdade, o da
+    // música à vista do teste.
+    janela->compartilhamento->definirEnderecoEscuta(QHostAddress::LocalHost);
+    janela->definirFabricaJanelaVideo([this] {
+        auto musica = std::make_unique<ReprodutorVideoQt>();
+        videoMusica = musica.get();
+        return new JanelaVideo(std::move(musica), std::make_unique<ReprodutorVideoQt>());
+    });
     janela->definirDialogosProjeto(caixas.dialogos());
     DialogosPacotes pacotes = caixas.pacotes();
     pacotes.tipoExportacao = [](QWidget*) { return DialogosPacotes::TipoExportacao::Completa; };
@@ -424,24 +587,41 @@ QStringList TstShowCompleto::retrato() const
             celulas << PapeisClipe::lerCaminho(tracks->item(linhaGrid, tracks->horizontalHeader()->logicalIndex(coluna)));
         linhas << celulas.join(QLatin1Char('|'));
     }
-    PainelMixers* mixer = janela->painelTracks->painelMixers();
     for (int visual = 0; visual < tracks->columnCount(); ++visual) {
         const int coluna = tracks->horizontalHeader()->logicalIndex(visual);
         const QTableWidgetItem* cabecalho = tracks->horizontalHeaderItem(coluna);
-        const ColunaMixerTrack* canal = mixer->coluna(coluna);
         linhas << QStringList{cabecalho->text(),
                               PapeisCabecalhoTrack::lerGrupoPai(cabecalho).isEmpty() ? QString() : QStringLiteral("membro"),
                               PapeisCabecalhoTrack::lerPreservarFormantes(cabecalho) ? QStringLiteral("formantes")
                                                                                       : QString(),
-                              canal ? canal->rota() : QStringLiteral("sem canal"),
-                              canal ? QString::number(canal->volume()) : QString(),
-                              canal ? QString::number(canal->pan()) : QString(),
-                              canal && canal->mute() ? QStringLiteral("M") : QString(),
-                              canal && canal->solo() ? QStringLiteral("S") : QString()}
+                              PapeisClipe::lerTextoCue(tracks->item(0, coluna)),
+                              QString::fromUtf8(QJsonDocument(tracks->item(0, coluna)->data(PapeisClipe::DadosMidi).toJsonObject())
+                                                    .toJson(QJsonDocument::Compact)),
+                              linhaCanal(coluna)}
                       .join(QLatin1Char('|'));
     }
-    linhas << janela->painelMusicas->canalMetronomo()->rota();
+    // As saídas do master e do metrônomo e os mapeamentos MIDI.
+    for (const ColunaMixerTrack* canal : {janela->painelMusicas->canalMaster(), janela->painelMusicas->canalMetronomo()})
+        linhas << QStringList{canal->rota(), QString::number(canal->volume()), QString::number(canal->pan())}.join(
+            QLatin1Char('|'));
+    linhas << QString::fromUtf8(QJsonDocument(janela->controleMidi->mapeamentosJson()).toJson(QJsonDocument::Compact));
     return linhas;
+}
+
+QString TstShowCompleto::linhaCanal(int coluna) const
+{
+    const ColunaMixerTrack* canal = janela->painelTracks->painelMixers()->coluna(coluna);
+    if (!canal)
+        return QStringLiteral("sem canal");
+    // Um grupo pelo nome: a importação dá ao grupo um id novo.
+    QString rota = canal->rota();
+    if (rota.startsWith(QStringLiteral("grupo:"))) {
+        const int grupo = colunaDoGrupo(tracks, rota.mid(6));
+        rota = QStringLiteral("grupo ") + (grupo >= 0 ? tracks->horizontalHeaderItem(grupo)->text() : QStringLiteral("?"));
+    }
+    return QStringList{rota, QString::number(canal->volume()), QString::number(canal->pan()),
+                       canal->mute() ? QStringLiteral("M") : QString(), canal->solo() ? QStringLiteral("S") : QString()}
+        .join(QLatin1Char('|'));
 }
 
 void TstShowCompleto::montarSetList()
@@ -493,6 +673,52 @@ void TstShowCompleto::montarSetList()
     editarCelula(musicas, 0, 0, QStringLiteral("Abertura"));
     QCOMPARE(musicas->item(0, 0)->text(), QStringLiteral("Abertura"));
     fotografar(QStringLiteral("1a-pasta-de-stems"));
+
+    // CUE, MIDI, partitura e vídeo pelo menu do cabeçalho; o texto do CUE e as notas
+    // nos editores do clique duplo; o PDF e o vídeo ativados no explorer na célula.
+    novaTrackPeloMenu(QStringLiteral("Nova track CUE"), QStringLiteral("CUE"));
+    novaTrackPeloMenu(QStringLiteral("Nova track MIDI"), QStringLiteral("MIDI %1").arg(quantidadeStems + 2));
+    novaTrackPeloMenu(QStringLiteral("Nova track de Partitura (PDF)"), QStringLiteral("Partitura"));
+    novaTrackPeloMenu(QStringLiteral("Nova track de Video"), QStringLiteral("Video"));
+    const int cue = colunaDaTrack(QStringLiteral("CUE"));
+    const int midi = colunaDaTrack(QStringLiteral("MIDI %1").arg(quantidadeStems + 2));
+    clicarCelula(tracks, 0, cue);
+    noModal<EditorCue>(janela.get(), [](EditorCue* editor) {
+        auto* texto = editor->findChild<QPlainTextEdit*>(QStringLiteral("editorCue"));
+        QVERIFY(texto);
+        texto->setFocus();
+        QTest::keyClicks(texto, textoCue);
+        clicarBotao(editor, QDialogButtonBox::Save);
+    });
+    duploCliqueCelula(0, cue);
+    QCOMPARE(PapeisClipe::lerTextoCue(tracks->item(0, cue)), textoCue);
+    clicarCelula(tracks, 0, midi);
+    noModal<EditorPianoRoll>(janela.get(), [](EditorPianoRoll* editor) {
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        GradePianoRoll* grade = editor->grade();
+        for (int tempo = 0; tempo < temposMidi; ++tempo) {
+            const QRectF lugar =
+                grade->retanguloNota(NotaPianoRoll{tempo * ClipeMidi::ticksPorSeminima, 1, notaBaseMidi + tempo, 100});
+            const QPoint ponto(qRound(lugar.left()) + 2, qRound(lugar.center().y()));
+            QVERIFY(grade->viewport()->rect().contains(ponto));
+            QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, ponto);
+        }
+        QCOMPARE(grade->notas().size(), temposMidi);
+        clicarBotao(editor, QDialogButtonBox::Save);
+    });
+    duploCliqueCelula(0, midi);
+    const QJsonObject clipeMidi = tracks->item(0, midi)->data(PapeisClipe::DadosMidi).toJsonObject();
+    QCOMPARE(clipeMidi.value(QLatin1String("notas")).toArray().size(), temposMidi);
+    for (const QString& arquivo : {pdf, video}) {
+        const int coluna = colunaDaTrack(arquivo == pdf ? QStringLiteral("Partitura") : QStringLiteral("Video"));
+        clicarCelula(tracks, 0, coluna);
+        duploCliqueExplorer(arquivo);
+        QTRY_COMPARE_WITH_TIMEOUT(PapeisClipe::lerCaminho(tracks->item(0, coluna)), arquivo, 5000);
+    }
+    // A partitura rola sozinha com a música, pelo menu do set list.
+    escolherNoMenuMusicas(0, QStringLiteral("Rolagem de Partitura > 1x"));
+    QCOMPARE(PapeisClipe::lerModoRolagem(tracks->item(0, colunaDaTrack(QStringLiteral("Partitura")))), 3);
+    fotografar(QStringLiteral("1b-midia"));
 
     // Segunda música pelo Ctrl+M; dois stems ativados no explorer, cada um na célula
     // escolhida do grid.
@@ -549,13 +775,13 @@ void TstShowCompleto::montarSetList()
     // As outras músicas ficam como estavam.
     QCOMPARE(PapeisLinhaMusica::lerSemitonsTranspose(musicas->item(0, 0)), 0);
     QCOMPARE(PapeisLinhaMusica::lerCompassoInicial(musicas->item(0, 0)), 1);
-    fotografar(QStringLiteral("1b-set-list"));
+    fotografar(QStringLiteral("1c-set-list"));
 }
 
 void TstShowCompleto::mixarERotear()
 {
     PainelMixers* mixer = janela->painelTracks->painelMixers();
-    QCOMPARE(mixer->quantidadeColunas(), quantidadeStems);
+    QCOMPARE(mixer->quantidadeColunas(), quantidadeStems + 4);
     // Bateria e Baixo num grupo: os dois cabeçalhos escolhidos e o menu.
     QHeaderView* cabecalho = tracks->horizontalHeader();
     tracks->scrollTo(tracks->model()->index(0, 0));
@@ -586,6 +812,16 @@ void TstShowCompleto::mixarERotear()
                         QStringLiteral("mono:%1").arg(saida++));
     }
     QCOMPARE(saida, 6);
+    const int colunaGrupo = colunaDoGrupo(tracks, grupo);
+    QVERIFY(colunaGrupo >= 0);
+    escolherNoCombo(mixer->coluna(colunaGrupo)->findChild<QComboBox*>(QStringLiteral("comboSaida")),
+                    QStringLiteral("stereo:6"));
+    // A guia na saída do Synth, que fica mutado; as notas no teclado do teste.
+    escolherNoCombo(mixer->coluna(colunaDaTrack(QStringLiteral("CUE")))->findChild<QComboBox*>(QStringLiteral("comboSaida")),
+                    QStringLiteral("mono:5"));
+    escolherNoCombo(mixer->coluna(colunaDaTrack(QStringLiteral("MIDI %1").arg(quantidadeStems + 2)))
+                        ->findChild<QComboBox*>(QStringLiteral("comboSaida")),
+                    idSaidaMidi);
     // O metrônomo no seu par.
     escolherNoCombo(janela->painelMusicas->canalMetronomo()->findChild<QComboBox*>(QStringLiteral("comboSaida")),
                     QStringLiteral("stereo:6"));
@@ -613,19 +849,38 @@ void TstShowCompleto::mixarERotear()
     fotografar(QStringLiteral("2-mixer"));
 }
 
-void TstShowCompleto::tocarEParar()
+void TstShowCompleto::novaTrackPeloMenu(const QString& acao, const QString& nome)
 {
-    constexpr int taxaJack = 48000;
-    constexpr int canaisJack = 8;
-    // O ASIO pelo botão ON/OFF da barra.
-    QToolButton* asio = botaoAsio(janela.get());
-    QVERIFY(asio);
-    QTest::mouseClick(asio, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(janela->saidaAsio, 30000);
+    const int antes = tracks->columnCount();
+    escolherNoMenuCabecalho(tracks->horizontalHeader()->logicalIndex(antes - 1), acao);
+    QCOMPARE(tracks->columnCount(), antes + 1);
+    QCOMPARE(tracks->horizontalHeaderItem(antes)->text(), nome);
+    QCOMPARE(tracks->horizontalHeader()->visualIndex(antes), antes);
+}
 
-    const int abertura = linhaDaMusica(QStringLiteral("Abertura"));
-    clicarCelula(musicas, abertura, 0);
-    GravadorJack gravador(canaisJack, 8 * taxaJack);
+void TstShowCompleto::duploCliqueCelula(int linha, int coluna)
+{
+    const QRect area = tracks->visualRect(tracks->model()->index(linha, coluna));
+    QTest::mouseDClick(tracks->viewport(), Qt::LeftButton, {}, area.center());
+    QCoreApplication::processEvents();
+    voltarAJanela();
+}
+
+void TstShowCompleto::voltarAJanela()
+{
+    // Fechada uma caixa modal, o offscreen não devolve a ativação: o usuário clicaria na janela.
+    janela->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(janela.get()));
+}
+
+void TstShowCompleto::tocar(const QString& musica, double segundos, Gravacao& gravacao,
+                            const std::function<void(GravadorJack&)>& durante)
+{
+    const int linha = linhaDaMusica(musica);
+    QVERIFY(linha >= 0);
+    clicarCelula(musicas, linha, 0);
+    // Cada Stop reinicia o stream e desfaz as ligações: um gravador novo por Play.
+    GravadorJack gravador(canaisJack, int((segundos + 4) * taxaJack));
     QVERIFY(gravador.valido());
     QVERIFY(gravador.ligar(nomeClienteSaida()));
     auto* play = janela->findChild<QToolButton*>(QStringLiteral("btnPlay"));
@@ -634,38 +889,316 @@ void TstShowCompleto::tocarEParar()
     gravador.iniciar();
     QTest::mouseClick(play, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(janela->emPlay, 10000);
-    QTest::qWait(4000);
-    fotografar(QStringLiteral("3-tocando"));
+    if (durante)
+        durante(gravador);
+    QTRY_VERIFY_WITH_TIMEOUT(gravador.quadrosGravados() >= qint64(segundos * taxaJack), 30000);
     gravador.parar();
     QTest::mouseClick(stop, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!janela->emPlay, 10000);
+    gravacao.assign(canaisJack, {});
+    for (int c = 0; c < canaisJack; ++c) {
+        gravacao[std::size_t(c)].resize(std::size_t(gravador.quadrosGravados()));
+        for (qint64 q = 0; q < gravador.quadrosGravados(); ++q)
+            gravacao[std::size_t(c)][std::size_t(q)] = gravador.amostra(c, q);
+    }
+}
 
-    const qint64 quadros = gravador.quadrosGravados();
-    QVERIFY(quadros > 3 * taxaJack);
-    const auto canal = [&](int c) {
-        std::vector<float> x(static_cast<std::size_t>(quadros));
-        for (qint64 q = 0; q < quadros; ++q)
-            x[std::size_t(q)] = gravador.amostra(c, q);
-        return x;
-    };
-    const auto pico = [](const std::vector<float>& x) {
-        float maior = 0;
-        for (const float v : x)
-            maior = std::max(maior, std::abs(v));
-        return maior;
-    };
+void TstShowCompleto::ligarRemoto()
+{
+    QAction* remoto = janela->acaoRemoto;
+    QVERIFY(remoto);
+    QString link;
+    noModal<DialogoRemoto>(janela.get(), [&link](DialogoRemoto* dialogo) {
+        auto* ativar = dialogo->findChild<QCheckBox*>();
+        QVERIFY(ativar);
+        if (!ativar->isChecked())
+            QTest::mouseClick(ativar, Qt::LeftButton, {}, QPoint(8, ativar->height() / 2));
+        QVERIFY(ativar->isChecked());
+        // O campo do link, não o da caixa da porta.
+        for (QLineEdit* campo : dialogo->findChildren<QLineEdit*>())
+            if (!qobject_cast<QAbstractSpinBox*>(campo->parent()))
+                link = campo->text();
+        dialogo->accept();
+    });
+    remoto->trigger();
+    voltarAJanela();
+    QVERIFY(janela->compartilhamento->rodando());
+    // Sem rede local (a máquina de CI) o diálogo não tem link: a chave é a que ele daria.
+    portaRemoto = janela->compartilhamento->portaAtiva();
+    chaveRemoto = janela->compartilhamento->chavePartitura();
+    qInfo("link do Remoto: %s", qPrintable(link));
+    if (!link.isEmpty())
+        QVERIFY2(link.contains(QString::number(portaRemoto)) && link.contains(chaveRemoto), qPrintable(link));
+}
+
+void TstShowCompleto::compararGravacoes(const Gravacao& primeira, const Gravacao& agora, double segundos)
+{
+    const qint64 a = comecoDoSom(primeira);
+    const qint64 b = comecoDoSom(agora);
+    QVERIFY(a >= 0 && b >= 0);
+    const qint64 quadros = qint64(segundos * taxaJack);
+    QVERIFY(a + quadros <= qint64(primeira.front().size()) && b + quadros <= qint64(agora.front().size()));
+    for (int c = 0; c < canaisJack; ++c) {
+        const std::vector<float>& x = primeira[std::size_t(c)];
+        const std::vector<float>& y = agora[std::size_t(c)];
+        const auto diferente = std::mismatch(x.cbegin() + a, x.cbegin() + a + quadros, y.cbegin() + b);
+        QVERIFY2(diferente.first == x.cbegin() + a + quadros,
+                 qPrintable(QStringLiteral("saída %1 diferente no quadro %2 do som: %3 e %4")
+                                .arg(c + 1)
+                                .arg(diferente.first - x.cbegin() - a)
+                                .arg(*diferente.first)
+                                .arg(*diferente.second)));
+    }
+}
+
+void TstShowCompleto::tocarEParar()
+{
+    // O ASIO pelo botão ON/OFF da barra; o Remoto pelo seu diálogo.
+    QToolButton* asio = botaoAsio(janela.get());
+    QVERIFY(asio);
+    QTest::mouseClick(asio, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(janela->saidaAsio, 30000);
+    ligarRemoto();
+    if (QTest::currentTestFailed())
+        return;
+
     // Com o solo na Voz só ela toca, na mono 3, com os seus 440 Hz e o fader em -2 dB;
-    // os outros stems ficam calados e o click segue no seu par 7/8.
-    const std::vector<float> voz = canal(2);
-    const qint64 inicio = std::find_if(voz.cbegin(), voz.cend(), [](float v) { return std::abs(v) > 0.01f; }) - voz.cbegin();
-    QVERIFY2(inicio < quadros - 2 * taxaJack, "a voz não chegou à mono 3");
-    const float* trecho = voz.data() + inicio + taxaJack / 2;
+    // os outros stems e a guia ficam calados e o click segue no seu par 7/8.
+    Gravacao solo;
+    tocar(QStringLiteral("Abertura"), 4, solo);
+    if (QTest::currentTestFailed())
+        return;
+    fotografar(QStringLiteral("3a-solo"));
+    const qint64 inicio = inicioSom(solo[2], 0.01f);
+    QVERIFY2(inicio >= 0 && inicio < qint64(solo[2].size()) - 2 * taxaJack, "a voz não chegou à mono 3");
+    const float* trecho = solo[2].data() + inicio + taxaJack / 2;
     QVERIFY(std::abs(analise::frequenciaPico(trecho, taxaJack, taxaJack, 440.0, 0.05) - 440.0) < 5.0);
-    const float picoVoz = pico(voz);
+    const float picoVoz = pico(solo[2]);
     QVERIFY2(picoVoz > 0.1f && picoVoz < 0.3f, qPrintable(QString::number(picoVoz)));
     for (const int calado : {0, 1, 3, 4, 5})
-        QVERIFY2(pico(canal(calado)) < 1e-3f, qPrintable(QStringLiteral("som na saída %1").arg(calado + 1)));
-    QVERIFY2(pico(canal(6)) > 0.05f && pico(canal(7)) > 0.05f, "sem click no par 7/8");
+        QVERIFY2(pico(solo[calado]) < 1e-3f, qPrintable(QStringLiteral("som na saída %1").arg(calado + 1)));
+    QVERIFY2(pico(solo[6]) > 0.05f && pico(solo[7]) > 0.05f, "sem click no par 7/8");
+
+    // Sem o solo, tudo: a partitura na janela e no celular, o vídeo, as notas, a guia e
+    // um passo de compasso pelo botão da barra depois das notas.
+    PainelMixers* mixer = janela->painelTracks->painelMixers();
+    const int voz = colunaDaTrack(QStringLiteral("Voz"));
+    QTest::mouseClick(mixer->coluna(voz)->findChild<QToolButton*>(QStringLiteral("btnSolo")), Qt::LeftButton);
+    QVERIFY(!mixer->coluna(voz)->solo());
+    janela->acaoExibirVideo->trigger();
+    QVERIFY(janela->janelaVideo && janela->janelaVideo->isVisible());
+    QToolButton* passoFrente = nullptr;
+    for (QToolButton* b : janela->barraTransporte->findChildren<QToolButton*>())
+        if (b->toolTip() == QStringLiteral("Avancar um compasso (inicio)"))
+            passoFrente = b;
+    QVERIFY(passoFrente);
+    const int eventosAntes = receptorMidi.quantidade();
+    std::vector<qint64> derivas;
+    QJsonObject estado;
+    int rolagemInicial = -1;
+    int rolagemDepois = -1;
+    qulonglong compassoDoPasso = 0;
+    qint64 quadroDoPasso = -1;
+    qint64 somServidor = -1;
+    tocar(QStringLiteral("Abertura"), 11, gravacaoAbertura, [&](GravadorJack& gravador) {
+        QTRY_VERIFY_WITH_TIMEOUT(janela->janelaPartitura && janela->janelaPartitura->isVisible(), 10000);
+        JanelaPartitura* partitura = janela->janelaPartitura;
+        QCOMPARE(partitura->caminhoPartitura(), pdf);
+        QScrollBar* rolagem = partitura->findChild<QPdfView*>()->verticalScrollBar();
+        rolagemInicial = rolagem->value();
+        // O celular vê a partitura da música que toca; o toque dele chega à janela.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (estado = estadoJson(portaRemoto, chaveRemoto)).value(QLatin1String("musica")).toString()
+                == QStringLiteral("Abertura"),
+            5000);
+        QCOMPARE(estado.value(QLatin1String("paginas")).toInt(), 2);
+        const QByteArray versao = estado.value(QLatin1String("versao")).toString().toLatin1();
+        const QByteArray corpo = "{\"versao\":\"" + versao + "\",\"pagina\":0,\"x\":0.5,\"y\":0.25}";
+        QCOMPARE(trocarHttp(portaRemoto, {postApontar(chaveRemoto, corpo)}).codigo, 200);
+        // A folha rola com a música: o ponto tocado é medido na folha de agora.
+        const auto centro = [partitura] {
+            const QRectF folha = partitura->retanguloPagina(0);
+            return QPoint(qRound(folha.left() + folha.width() * 0.5), qRound(folha.top() + folha.height() * 0.25));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(partitura->marcador()->isVisible()
+                                     && (partitura->marcador()->geometry().topLeft() + QPoint(38, 38) - centro())
+                                             .manhattanLength()
+                                         <= 2,
+                                 5000);
+        QVERIFY(partitura->marcador()->isVisible());
+        // O vídeo anda com o tempo audível até o passo.
+        while (janela->compassoAtual < 3) {
+            QTest::qWait(250);
+            if (janela->milissegundosAudiveis > 1000 && videoMusica)
+                derivas.push_back(videoMusica->posicao() - janela->milissegundosAudiveis);
+        }
+        fotografar(QStringLiteral("3b-tocando"));
+        QVERIFY(partitura->grab().save(artefatos->filePath(QStringLiteral("fotos/3b-partitura.png"))));
+        QVERIFY(janela->janelaVideo->grab().save(artefatos->filePath(QStringLiteral("fotos/3b-video.png"))));
+        rolagemDepois = rolagem->value();
+        // Em 1x a folha desce na fração da música que já soou.
+        QVERIFY(janela->duracaoMusicaMs > 0);
+        const double fracao = double(janela->milissegundosAudiveis) / double(janela->duracaoMusicaMs);
+        const int esperada = rolagem->minimum() + qRound(fracao * (rolagem->maximum() - rolagem->minimum()));
+        QVERIFY2(std::abs(rolagemDepois - esperada) <= 2,
+                 qPrintable(QStringLiteral("partitura em %1, esperada %2").arg(rolagemDepois).arg(esperada)));
+        compassoDoPasso = janela->compassoAtual;
+        quadroDoPasso = gravador.quadrosGravados();
+        QTest::mouseClick(passoFrente, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(janela->compassoAtual >= compassoDoPasso + 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(gravador.quadrosGravados() >= 11 * taxaJack, 30000);
+        for (qint64 q = 0; q < gravador.quadrosGravados() && somServidor < 0; ++q)
+            for (int c = 0; c < canaisJack; ++c)
+                if (gravador.amostra(c, q) != 0.0f) {
+                    somServidor = gravador.quadroServidor(q);
+                    break;
+                }
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(rolagemDepois > rolagemInicial,
+             qPrintable(QStringLiteral("a partitura não andou: %1 e %2").arg(rolagemInicial).arg(rolagemDepois)));
+    QVERIFY(somServidor >= 0);
+    const Gravacao& x = gravacaoAbertura;
+    const qint64 som = inicioSom(x[2], 0.01f);
+    QVERIFY(som >= 0);
+
+    // Cada stem na sua mono com o ganho do fader; o Synth mutado deixa a mono 6 à guia.
+    struct Rota {
+        int canal;
+        const char* track;
+        double frequencia;
+        double amplitude;
+    };
+    const double ganhoVoz = ganhoFader(mixer->volumeTrack(voz));
+    for (const Rota& r : {Rota{0, "Guitarra", 220.0, nivelGuitarra(0)}, Rota{1, "Teclado", 330.0, amplitudeStem},
+                          Rota{2, "Voz", 440.0, amplitudeStem * ganhoVoz}, Rota{4, "Percussao", 660.0, amplitudeStem}}) {
+        const float* t = x[std::size_t(r.canal)].data() + som + taxaJack / 2;
+        const int n = taxaJack / 10;
+        QVERIFY2(std::abs(analise::frequenciaPico(t, n, taxaJack, r.frequencia, 0.1) / r.frequencia - 1) < 0.005,
+                 r.track);
+        const double medido = nivel(t, n);
+        QVERIFY2(std::abs(medido / r.amplitude - 1) < 0.02,
+                 qPrintable(QStringLiteral("%1: %2, esperado %3").arg(QLatin1String(r.track)).arg(medido).arg(r.amplitude)));
+    }
+    // O Coro com pan à direita numa mono: a média dos lados, o esquerdo em sqrt(1 - p/100);
+    // o MP3 perde uns 3% de nível.
+    {
+        const float* t = x[3].data() + som + taxaJack / 2;
+        QVERIFY(std::abs(analise::frequenciaPico(t, taxaJack / 10, taxaJack, 550.0, 0.1) / 550.0 - 1) < 0.005);
+        const int pan = mixer->coluna(colunaDaTrack(QStringLiteral("Coro")))->pan();
+        const double esperado = amplitudeStem * (std::sqrt(1.0 - pan / 100.0) + 1.0) / 2.0;
+        const double medido = nivel(t, taxaJack / 10);
+        QVERIFY2(medido < esperado && medido > 0.95 * esperado,
+                 qPrintable(QStringLiteral("Coro com pan %1: %2, esperado %3").arg(pan).arg(medido).arg(esperado)));
+    }
+    // A guia começa no segundo compasso, só na mono 6.
+    const qint64 guia = inicioSom(x[5], 0.003f);
+    QVERIFY2(guia >= 0, "a guia não chegou à mono 6");
+    const qint64 esperadaGuia = som + qint64(segundosGuia * taxaJack);
+    // O começo da gravação da guia é quase silêncio: o limiar o acha uns quadros depois.
+    QVERIFY2(guia >= esperadaGuia && guia - esperadaGuia < taxaJack / 200,
+             qPrintable(QStringLiteral("guia %1 quadros depois do compasso 2").arg(guia - esperadaGuia)));
+    // O grupo e o click no par 7/8: os dois senos graves, em 0 dB e no centro, entre os cliques.
+    for (const int c : {6, 7}) {
+        const float* t = x[std::size_t(c)].data() + som + taxaJack * 6 / 10;
+        for (const double f : {110.0, 165.0}) {
+            const double a = analise::ajustarSenoide(t, taxaJack / 10, taxaJack, f).amplitude;
+            QVERIFY2(std::abs(a / amplitudeStem - 1) < 0.02, qPrintable(QStringLiteral("saída %1, %2 Hz: %3").arg(c + 1).arg(f).arg(a)));
+        }
+    }
+    for (const qint64 compasso : compassosDoClique(x[6], som, taxaJack / 2.0, 8))
+        QVERIFY2(std::abs(compasso - qint64(segundosCompasso * taxaJack)) <= 1,
+                 qPrintable(QStringLiteral("um compasso de cliques em %1 quadros").arg(compasso)));
+
+    // As notas no teclado do teste, uma em cada tempo, nunca antes do som que cai nele
+    // (o relógio de quadros do servidor é o mesmo); sob carga podem atrasar um pouco.
+    const qint64 periodo = qint64(receptorMidi.periodo());
+    QList<int> tempos;
+    std::vector<qint64> atrasos;
+    for (int i = eventosAntes; i < receptorMidi.quantidade(); ++i) {
+        const ClienteJackMidi::Evento& e = receptorMidi.evento(i);
+        if ((e.bytes[0] & 0xF0) != 0x90 || e.bytes[2] == 0)
+            continue;
+        QCOMPARE(int(e.bytes[0] & 0x0F), 0);
+        const int tempo = int(e.bytes[1]) - notaBaseMidi;
+        tempos.append(tempo);
+        const qint64 atraso = qint64(e.quadro) - (somServidor + tempo * taxaJack / 2);
+        atrasos.push_back(atraso);
+        QVERIFY2(atraso >= -periodo,
+                 qPrintable(QStringLiteral("tempo %1: %2 quadros antes do som").arg(tempo).arg(-atraso)));
+    }
+    QList<int> esperados;
+    for (int tempo = 0; tempo < temposMidi; ++tempo)
+        esperados.append(tempo);
+    QCOMPARE(tempos, esperados);
+    std::sort(atrasos.begin(), atrasos.end());
+    qInfo("Note On − som: de %lld a %lld quadros, período %lld", atrasos.front(), atrasos.back(), periodo);
+    QVERIFY2(atrasos.at(atrasos.size() / 2) <= 8 * periodo, qPrintable(QString::number(atrasos.at(atrasos.size() / 2))));
+
+    // O vídeo segue dentro da sua deriva.
+    QVERIFY2(!derivas.empty(), "o vídeo não foi medido");
+    std::sort(derivas.begin(), derivas.end());
+    const qint64 mediana = derivas.at(derivas.size() / 2);
+    qInfo("vídeo − tempo audível: de %lld a %lld ms, mediana %lld", derivas.front(), derivas.back(), mediana);
+    QVERIFY2(std::abs(mediana) <= JanelaVideo::derivaMaximaMs, qPrintable(QString::number(mediana)));
+
+    // O passo de compasso: no quadro em que a Guitarra salta um compasso, ela cai no
+    // começo do compasso seguinte e fica nele um compasso inteiro.
+    const int bloco = taxaJack / 20; // 11 ciclos de 220 Hz
+    const int blocosPorCompasso = int(segundosCompasso * taxaJack) / bloco;
+    std::vector<double> niveis;
+    for (qint64 q = som; q + bloco <= qint64(x[0].size()); q += bloco)
+        niveis.push_back(nivel(x[0].data() + q, bloco));
+    int salto = -1;
+    for (int k = 0; k < int(niveis.size()) && salto < 0; ++k)
+        if (std::abs(niveis[std::size_t(k)] - nivelGuitarra(k / blocosPorCompasso)) > degrauGuitarra / 2)
+            salto = k;
+    QVERIFY2(salto > 0, "a Guitarra não saltou");
+    QVERIFY2(som + qint64(salto) * bloco >= quadroDoPasso - taxaJack / 10,
+             qPrintable(QStringLiteral("salto no bloco %1 antes do clique").arg(salto)));
+    const int compassoAntes = (salto - 1) / blocosPorCompasso;
+    const double destino = nivelGuitarra(compassoAntes + 1);
+    const double depoisDoSalto = niveis.at(std::size_t(salto + 1));
+    QVERIFY2(std::abs(depoisDoSalto - destino) < degrauGuitarra / 3,
+             qPrintable(QStringLiteral("depois do salto %1, esperado %2").arg(depoisDoSalto).arg(destino)));
+    int proximo = salto + 2;
+    while (proximo < int(niveis.size()) && niveis[std::size_t(proximo)] < destino + degrauGuitarra / 2)
+        ++proximo;
+    QVERIFY2(proximo < int(niveis.size()), "a gravação acabou antes do compasso seguinte ao salto");
+    QVERIFY2(std::abs(proximo - salto - blocosPorCompasso) <= 1,
+             qPrintable(QStringLiteral("o compasso do salto durou %1 blocos").arg(proximo - salto)));
+
+    // A terceira música: +2 com formantes na Voz, 0,9x (o click a 108) e o compasso 3.
+    Gravacao lenta;
+    tocar(QStringLiteral("Abertura lenta"), 5, lenta);
+    if (QTest::currentTestFailed())
+        return;
+    const qint64 somLenta = inicioSom(lenta[2], 0.01f);
+    QVERIFY(somLenta >= 0);
+    const double subida = std::pow(2.0, 2.0 / 12.0);
+    {
+        const float* t = lenta[2].data() + somLenta + taxaJack / 2;
+        QVERIFY(std::abs(analise::frequenciaPico(t, taxaJack / 10, taxaJack, 440.0 * subida, 0.1) / (440.0 * subida) - 1)
+                < 0.01);
+        const float* g = lenta[0].data() + somLenta + taxaJack / 2;
+        QVERIFY(std::abs(analise::frequenciaPico(g, taxaJack / 10, taxaJack, 220.0 * subida, 0.1) / (220.0 * subida) - 1)
+                < 0.01);
+        const double medido = nivel(g, taxaJack / 10);
+        qInfo("Guitarra no compasso 3 a 0,9x: %.4f, esperado %.4f", medido, nivelGuitarra(2));
+        QVERIFY2(std::abs(medido - nivelGuitarra(2)) < degrauGuitarra / 2, qPrintable(QString::number(medido)));
+    }
+    const double tempoLento = 60.0 / 108.0 * taxaJack;
+    for (const qint64 compasso : compassosDoClique(lenta[6], somLenta, tempoLento, 8))
+        // Cada clique cai no quadro inteiro mais perto do seu tempo: ±1 em cada ponta.
+        QVERIFY2(std::abs(double(compasso) - 4 * tempoLento) <= 3.0,
+                 qPrintable(QStringLiteral("um compasso de cliques a 0,9x em %1 quadros").arg(compasso)));
+
+    // A segunda, a que vai no pacote.
+    tocar(QStringLiteral("Balada"), 4, gravacaoBalada);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(comecoDoSom(gravacaoBalada) >= 0);
 
     // Parado, nada sai.
     GravadorJack silencio(canaisJack, taxaJack);
@@ -714,6 +1247,22 @@ void TstShowCompleto::salvarFecharEReabrir()
     QCOMPARE(retrato(), antes);
     QVERIFY(!janela->windowTitle().contains(QLatin1Char('*')));
     fotografar(QStringLiteral("4-reaberto"));
+
+    // Com o Teclado de volta, toca como tocou: a mesma gravação, amostra por amostra.
+    if (!janela->saidaAsio) {
+        QTest::mouseClick(botaoAsio(janela.get()), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(janela->saidaAsio, 30000);
+    }
+    // O arquivo guarda as colunas na ordem em que se veem: o índice da coluna mudou.
+    ColunaMixerTrack* canalTeclado = janela->painelTracks->painelMixers()->coluna(colunaDaTrack(QStringLiteral("Teclado")));
+    QVERIFY(canalTeclado && canalTeclado->mute());
+    QTest::mouseClick(canalTeclado->findChild<QToolButton*>(QStringLiteral("btnMute")), Qt::LeftButton);
+    QVERIFY(!canalTeclado->mute());
+    Gravacao agora;
+    tocar(QStringLiteral("Abertura"), 5, agora);
+    if (QTest::currentTestFailed())
+        return;
+    compararGravacoes(gravacaoAbertura, agora, 3.5);
 }
 
 void TstShowCompleto::exportarEImportar()
@@ -729,6 +1278,9 @@ void TstShowCompleto::exportarEImportar()
             clipes.insert(tracks->horizontalHeaderItem(coluna)->text(), leitura.readAll());
         }
     QCOMPARE(clipes.keys(), (QStringList{QStringLiteral("Baixo"), QStringLiteral("Voz")}));
+    QMap<QString, QString> canais; // track → canal do mixer
+    for (const QString& nome : clipes.keys())
+        canais.insert(nome, linhaCanal(colunaDaTrack(nome)));
     caminhoPacote = artefatos->filePath(QStringLiteral("balada.cvdlm"));
     GravadorStatus status(janela->statusBar());
     escolherNoMenuMusicas(balada, QStringLiteral("Exportar música..."));
@@ -737,7 +1289,9 @@ void TstShowCompleto::exportarEImportar()
     QVERIFY(QFileInfo::exists(caminhoPacote));
     QCOMPARE(status.mensagens().constLast().texto, QStringLiteral("Música exportada: ") + caminhoPacote);
 
-    // Num projeto novo, pelo menu "Arquivo": a música volta com os stems do pacote.
+    // Num projeto novo, pelo menu "Arquivo", sem guardar o que mudou depois de reabrir:
+    // a música volta com os stems do pacote.
+    caixas.respostas = {RespostaAlteracoes::Descartar};
     acaoDaBarra(janela.get(), QStringLiteral("Arquivo"), QStringLiteral("Novo Projeto"))->trigger();
     QCOMPARE(musicas->rowCount(), 1);
     QAction* importar =
@@ -760,7 +1314,18 @@ void TstShowCompleto::exportarEImportar()
         }
     QCOMPARE(importados.keys(), clipes.keys());
     QVERIFY(importados == clipes);
+    for (auto it = canais.cbegin(); it != canais.cend(); ++it)
+        QCOMPARE(linhaCanal(colunaDaTrack(it.key())), it.value());
     fotografar(QStringLiteral("5-importada"));
+
+    // O metrônomo do projeto novo volta ao seu par pelo combo; a música toca como tocou.
+    escolherNoCombo(janela->painelMusicas->canalMetronomo()->findChild<QComboBox*>(QStringLiteral("comboSaida")),
+                    QStringLiteral("stereo:6"));
+    Gravacao agora;
+    tocar(QStringLiteral("Balada"), 4, agora);
+    if (QTest::currentTestFailed())
+        return;
+    compararGravacoes(gravacaoBalada, agora, 3.0);
 }
 
 int main(int argc, char* argv[])

@@ -106,6 +106,32 @@ inline double energia(const float* x, int n)
     return e;
 }
 
+// Pico equivalente de seno (RMS x raiz de 2) de x[0, n).
+inline double nivel(const float* x, int n)
+{
+    return n > 0 ? std::sqrt(energia(x, n) / n) * 1.4142135623730950488 : 0.0;
+}
+
+// Primeiro quadro com |amostra| acima do limiar, ou -1.
+inline long long inicioSom(const std::vector<float>& x, float limiar)
+{
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (std::abs(x[i]) > limiar)
+            return static_cast<long long>(i);
+    return -1;
+}
+
+// Maior |amostra| em x[de, ate); ate negativo vai até o fim.
+inline float pico(const std::vector<float>& x, long long de = 0, long long ate = -1)
+{
+    const long long tamanho = static_cast<long long>(x.size());
+    const long long fim = ate < 0 ? tamanho : std::min(ate, tamanho);
+    float maior = 0;
+    for (long long i = std::max(de, 0LL); i < fim; ++i)
+        maior = std::max(maior, std::abs(x[static_cast<std::size_t>(i)]));
+    return maior;
+}
+
 // Relação (dB) entre uma senoide de frequência f ajustada em x e todo o resto.
 inline double relacaoSenoideResto(const float* x, int n, double fs, double f)
 {

@@ -30,12 +30,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -100,12 +102,24 @@ public:
     {
         m_audivel.store(false);
         m_falhas.store(0);
+        m_quadros = 0;
+        m_silencioAnterior = false;
+        m_buracos.store(0);
         m_contando.store(true);
     }
     void parar() { m_contando.store(false); }
     bool audivel() const { return m_audivel.load(); }
     int falhas() const { return m_falhas.load(); }
     int xruns() const { return m_xruns.load(); }
+    // Onde cada trecho silencioso começou (ms desde o Play) e quantos ciclos durou.
+    QString buracos() const
+    {
+        QStringList textos;
+        const int n = std::min(m_buracos.load(), maximoBuracos);
+        for (int i = 0; i < n; ++i)
+            textos << QStringLiteral("%1 ms (%2)").arg(m_inicioBuraco[i] * 1000 / taxa).arg(m_ciclosBuraco[i]);
+        return textos.join(QStringLiteral(", "));
+    }
 
 private:
     static int processar(jack_nframes_t quadros, void* dados)
@@ -118,10 +132,22 @@ private:
             const auto* amostras = static_cast<const float*>(jack_port_get_buffer(e->m_portas[c], quadros));
             som = std::any_of(amostras, amostras + quadros, [](float a) { return a != 0.0f; });
         }
-        if (som)
+        if (som) {
             e->m_audivel.store(true, std::memory_order_release);
-        else if (e->m_audivel.load(std::memory_order_relaxed))
+            e->m_silencioAnterior = false;
+        } else if (e->m_audivel.load(std::memory_order_relaxed)) {
             e->m_falhas.fetch_add(1, std::memory_order_relaxed);
+            const int i = e->m_buracos.load(std::memory_order_relaxed);
+            if (!e->m_silencioAnterior && i < maximoBuracos) {
+                e->m_inicioBuraco[i] = e->m_quadros;
+                e->m_ciclosBuraco[i] = 0;
+                e->m_buracos.store(i + 1, std::memory_order_release);
+            }
+            if (e->m_buracos.load(std::memory_order_relaxed) - 1 < maximoBuracos)
+                ++e->m_ciclosBuraco[e->m_buracos.load(std::memory_order_relaxed) - 1];
+            e->m_silencioAnterior = true;
+        }
+        e->m_quadros += quadros;
         return 0;
     }
     static int xrun(void* dados)
@@ -133,6 +159,12 @@ private:
     jack_client_t* m_cliente = nullptr;
     jack_port_t* m_portas[canais]{};
     std::atomic<bool> m_contando{false};
+    static constexpr int maximoBuracos = 16;
+    std::int64_t m_quadros = 0;  // só o callback escreve, entre iniciar() e parar()
+    bool m_silencioAnterior = false;
+    std::atomic<int> m_buracos{0};
+    std::int64_t m_inicioBuraco[maximoBuracos]{};
+    int m_ciclosBuraco[maximoBuracos]{};
     std::atomic<bool> m_audivel{false};
     std::atomic<int> m_falhas{0};
     std::atomic<int> m_xruns{0};
@@ -236,8 +268,12 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // A 0,9 a música dura segundosStem / 0,9; para um pouco antes do fim.
-    const qint64 msPorMusica = qint64((segundosStem / 0.9 - 3) * 1000);
+    // A 0,9 a música dura segundosStem / 0,9; cada salto pula até um compasso (4/4 a
+    // 108 BPM): para um pouco antes do fim, que não é falha.
+    const double segundosMusica = segundosStem / 0.9 - 3;
+    const double segundosCompasso = 4 * 60.0 / 108.0;
+    const int saltosPorMusica = int(segundosMusica / segundosSalto);
+    const qint64 msPorMusica = qint64((segundosMusica - saltosPorMusica * segundosCompasso) * 1000);
     const qint64 msTotal = qint64(minutos * 60000);
     QElapsedTimer relogio;
     relogio.start();
@@ -282,8 +318,9 @@ int main(int argc, char** argv)
             falhasTotais += falhas;
             startsComFalha += falhas > 0 ? 1 : 0;
             semSom += escuta.audivel() ? 0 : 1;
-            std::printf("%5d %6d %7d %7d %8s %7s %5s %5s%s\n", volta, linha + 1, falhas, escuta.xruns() - xrunsAntes,
-                        "", "", "", "", escuta.audivel() ? "" : "  (nenhum som)");
+            std::printf("%5d %6d %7d %7d %8s %7s %5s %5s%s%s\n", volta, linha + 1, falhas, escuta.xruns() - xrunsAntes,
+                        "", "", "", "", escuta.audivel() ? "" : "  (nenhum som)",
+                        falhas > 0 ? qPrintable(QStringLiteral("  silêncio em ") + escuta.buracos()) : "");
             std::fflush(stdout);
             esperar(700);
         }

@@ -3,6 +3,7 @@
 #include "audio/ArquivoAudioCache.h"
 #include "audio/Arredondamento.h"
 #include "audio/BusMasterAudio.h"
+#include "audio/ChamadaBloqueante.h"
 #include "audio/FluxoPreparado.h"
 #include "audio/TemposMotor.h"
 
@@ -58,6 +59,7 @@ void LeitorAudioCache::definirAtraso(int atrasoMs)
     m_atrasoMs = std::clamp(atrasoMs, -atrasoMaximoMs, atrasoMaximoMs);
     m_atrasoQuadros =
         arredondarAfastandoDoZero(static_cast<double>(arquivo().formato.sampleRate()) * m_atrasoMs / 1000.0);
+    prepararSalto(-1, nullptr);
     const qint64 inicio = m_quadroInicial - m_atrasoQuadros;
     m_silencioRestante = std::max<qint64>(0, -inicio);
     m_quadroAtual = std::max<qint64>(0, inicio);
@@ -71,6 +73,8 @@ void LeitorAudioCache::definirSemitons(int semitons)
     if (semitons == m_semitons)
         return;
     m_semitons = semitons;
+    // A leitura preparada para um salto ficou com a transposição velha.
+    prepararSalto(-1, nullptr);
     // Do quadro logo após o último bloco tirado: o que já está no bus toca como estava.
     reposicionarFluxo();
 }
@@ -82,6 +86,8 @@ void LeitorAudioCache::definirPreservarFormantes(bool preservar)
     m_preservarFormantes = preservar;
     if (m_fluxo)
         m_fluxo->definirPreservarFormantes(preservar);
+    if (m_fluxoSalto)
+        m_fluxoSalto->definirPreservarFormantes(preservar);
 }
 
 void LeitorAudioCache::definirLinhaMusica(int linha, bool transpoe)
@@ -138,7 +144,28 @@ void LeitorAudioCache::reposicionarNaMusica(qint64 quadroMusica)
     m_terminado = false;
     m_silencioRestante = std::max<qint64>(0, m_atrasoQuadros - quadroMusica);
     m_quadroAtual = std::max<qint64>(0, quadroMusica - m_atrasoQuadros);
-    reposicionarFluxo();
+    if (m_fluxoSalto && m_fluxo && m_quadroMusicaSalto == quadroMusica) {
+        m_fluxo = std::move(m_fluxoSalto);
+    } else {
+        m_fluxoSalto.reset();
+        reposicionarFluxo();
+    }
+    m_quadroMusicaSalto = -1;
+}
+
+std::unique_ptr<FluxoPreparado> LeitorAudioCache::novaLeituraNaMusica(qint64 quadroMusica) const
+{
+    if (!m_fluxo)
+        return nullptr;
+    return std::make_unique<FluxoPreparado>(m_contextoProdutor, m_reserva.entrada(),
+                                            std::max<qint64>(0, quadroMusica - m_atrasoQuadros), m_semitons,
+                                            m_preservarFormantes, m_razaoTempo);
+}
+
+void LeitorAudioCache::prepararSalto(qint64 quadroMusica, std::unique_ptr<FluxoPreparado> fluxo)
+{
+    m_fluxoSalto = std::move(fluxo);
+    m_quadroMusicaSalto = m_fluxoSalto ? quadroMusica : -1;
 }
 
 void LeitorAudioCache::atualizarDuracao()
@@ -209,8 +236,26 @@ void LeitorAudioCache::alimentarBus()
     }
 }
 
+std::vector<std::unique_ptr<FluxoPreparado>>
+novasLeituras(const QList<LeitorAudioCache*>& leitores,
+              const std::function<std::unique_ptr<FluxoPreparado>(const LeitorAudioCache&)>& nova)
+{
+    std::vector<std::unique_ptr<FluxoPreparado>> fluxos(std::size_t(leitores.size()));
+    if (!leitores.isEmpty()) {
+        executarBloqueando(leitores.first()->contextoProdutor(), [&] {
+            for (qsizetype i = 0; i < leitores.size(); ++i)
+                fluxos[std::size_t(i)] = nova(*leitores.at(i));
+        });
+    }
+    return fluxos;
+}
+
 std::function<void()> reposicionarLeitores(const QList<LeitorAudioCache*>& leitores, qint64 quadroMusica)
 {
+    std::vector<std::unique_ptr<FluxoPreparado>> preparadas =
+        novasLeituras(leitores, [quadroMusica](const LeitorAudioCache& l) { return l.novaLeituraNaMusica(quadroMusica); });
+    for (qsizetype i = 0; i < leitores.size(); ++i)
+        leitores.at(i)->prepararSalto(quadroMusica, std::move(preparadas[std::size_t(i)]));
     QList<QPointer<LeitorAudioCache>> guardados;
     guardados.reserve(leitores.size());
     for (LeitorAudioCache* leitor : leitores)

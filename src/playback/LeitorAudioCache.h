@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class BusMasterAudio;
 class FluxoPreparado;
@@ -63,8 +64,16 @@ public:
     void aplicarPreservacaoFormantes(int coluna, bool preservar);
     // Para PainelMusicas::pitchMusicaAlterado: só a linha da execução.
     void aplicarPitchMusica(int linha, int semitons);
-    // Salto tocado pelo bus: recomeça do quadro da música dado, com o atraso.
+    // Salto tocado pelo bus: recomeça do quadro da música dado, com o atraso. A
+    // leitura preparada para esse quadro, se há, entra no lugar da atual.
     void reposicionarNaMusica(qint64 quadroMusica);
+    // Uma leitura antecipada no quadro da música dado (com o atraso), na configuração
+    // atual; feita como novaLeitura. Nula sem leitura em andamento.
+    std::unique_ptr<FluxoPreparado> novaLeituraNaMusica(qint64 quadroMusica) const;
+    // Salto agendado: a leitura do destino já produz ao lado da atual, e o
+    // processador chega ao salto com a latência descartada e áudio na fila (refeito
+    // do zero no salto, com muitas tracks, ele passava do que o anel tinha).
+    void prepararSalto(qint64 quadroMusica, std::unique_ptr<FluxoPreparado> fluxo);
 
     int coluna() const { return m_coluna; }
     qint64 quadroAtual() const { return m_quadroAtual; }
@@ -103,8 +112,19 @@ private:
     QString m_erroAvisado; // última falha avisada pelo bus
     // 2048 quadros de zeros, feitos uma vez: o silêncio do atraso não aloca por bloco.
     QByteArray m_silencio;
+    // A leitura preparada para o salto agendado e o quadro da música dele.
+    std::unique_ptr<FluxoPreparado> m_fluxoSalto;
+    qint64 m_quadroMusicaSalto = -1;
 };
 
-// A função que a busca entrega a BusMasterAudio::agendarSalto: quando o bus toca o
-// salto, cada leitor ainda vivo recomeça do quadro da música dado.
+// Leituras novas de vários leitores numa chamada só à thread dos produtores: feitas
+// uma a uma, cada criação esperaria na fila de lá os turnos dos produtores já
+// criados. `nova` roda lá, com a thread dos leitores esperando.
+std::vector<std::unique_ptr<FluxoPreparado>>
+novasLeituras(const QList<LeitorAudioCache*>& leitores,
+              const std::function<std::unique_ptr<FluxoPreparado>(const LeitorAudioCache&)>& nova);
+
+// A função que a busca entrega a BusMasterAudio::agendarSalto: já prepara em cada
+// leitor a leitura do destino, e quando o bus toca o salto cada leitor ainda vivo
+// recomeça do quadro da música dado.
 std::function<void()> reposicionarLeitores(const QList<LeitorAudioCache*>& leitores, qint64 quadroMusica);

@@ -333,17 +333,10 @@ LeitorAudioCache* montarLeitorTrack(ParametrosTrackAudio& p, BusMasterAudio* bus
 
 void iniciarLeitores(const QList<LeitorAudioCache*>& leitores, const QPointer<BusMasterAudio>& bus)
 {
-    // As leituras antecipadas de todas as tracks numa chamada só à thread dos
-    // produtores: feitas uma a uma, cada criação esperaria na fila de lá os turnos dos
-    // produtores já criados, e o bus, que só mistura com um bloco de cada track,
+    // Todas numa chamada só: o bus, que só mistura com um bloco de cada track,
     // começaria dezenas de ms depois a cada track a mais.
-    std::vector<std::unique_ptr<FluxoPreparado>> fluxos(std::size_t(leitores.size()));
-    if (!leitores.isEmpty()) {
-        executarBloqueando(leitores.first()->contextoProdutor(), [&leitores, &fluxos] {
-            for (qsizetype i = 0; i < leitores.size(); ++i)
-                fluxos[std::size_t(i)] = leitores.at(i)->novaLeitura();
-        });
-    }
+    std::vector<std::unique_ptr<FluxoPreparado>> fluxos =
+        novasLeituras(leitores, [](const LeitorAudioCache& l) { return l.novaLeitura(); });
     for (qsizetype i = 0; i < leitores.size(); ++i)
         leitores.at(i)->iniciarLeitura(std::move(fluxos[std::size_t(i)]));
     if (bus)

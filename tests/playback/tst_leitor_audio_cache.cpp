@@ -125,6 +125,8 @@ private slots:
     void duracaoDaMusicaPelaMaiorTrack();
     void erroParaSoASuaTrack();
     void saltoDeVoltaTocaDeNovo();
+    void saltoPreparadoSegueOTom_data();
+    void saltoPreparadoSegueOTom();
     void saltoComAtraso_data();
     void saltoComAtraso();
     void transposicaoEFormantes();
@@ -395,6 +397,39 @@ void TstLeitorAudioCache::saltoDeVoltaTocaDeNovo()
     // E o silêncio do atraso veio inteiro antes dele.
     for (qint64 q = primeiro - 4800; q < primeiro; ++q)
         QCOMPARE(montagem.amostra(q, 2), 0.0f);
+}
+
+// A leitura do destino é preparada quando o salto é agendado; se o tom muda antes de
+// o salto tocar, ela é jogada fora e o destino sai com o tom novo, nunca com o velho.
+void TstLeitorAudioCache::saltoPreparadoSegueOTom_data()
+{
+    QTest::addColumn<bool>("mudarTom");
+    QTest::newRow("tom igual: o destino preparado toca") << false;
+    QTest::newRow("tom mudou antes do salto") << true;
+}
+
+void TstLeitorAudioCache::saltoPreparadoSegueOTom()
+{
+    QFETCH(bool, mudarTom);
+    Montagem montagem;
+    LeitorAudioCache* leitor = montagem.novoLeitor(entradaIndexada(96000), 0, QStringLiteral("stereo:2"), 0, contexto);
+    leitor->iniciarLeitura();
+    QVERIFY(montagem.tocar(4800));
+    const qint64 antesDoSalto = montagem.quadrosOuvidos();
+    QVERIFY(montagem.bus->agendarSalto(0, 0, 0.0, reposicionarLeitores({leitor}, 0)));
+    if (mudarTom)
+        leitor->definirSemitons(2);
+    QVERIFY(montagem.tocar(antesDoSalto + 48000 + 9600));
+    // O destino sem transposição é o arquivo quadro a quadro desde o índice 0.
+    bool originalDepoisDoSalto = false;
+    for (qint64 q = antesDoSalto; q + 1000 < montagem.quadrosOuvidos() && !originalDepoisDoSalto; ++q) {
+        if (montagem.amostra(q, 2) == 0.0f || montagem.indice(q, 2) != 0)
+            continue;
+        originalDepoisDoSalto = true;
+        for (qint64 k = 1; k < 1000 && originalDepoisDoSalto; ++k)
+            originalDepoisDoSalto = montagem.indice(q + k, 2) == k;
+    }
+    QCOMPARE(originalDepoisDoSalto, !mudarTom);
 }
 
 void TstLeitorAudioCache::saltoComAtraso_data()

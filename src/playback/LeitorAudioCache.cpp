@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -139,18 +140,20 @@ void LeitorAudioCache::aplicarPitchMusica(int linha, int semitons)
     definirSemitons(m_transpoe ? semitons : 0);
 }
 
-void LeitorAudioCache::reposicionarNaMusica(qint64 quadroMusica)
+std::unique_ptr<FluxoPreparado> LeitorAudioCache::reposicionarNaMusica(qint64 quadroMusica)
 {
+    std::unique_ptr<FluxoPreparado> velha;
     m_terminado = false;
     m_silencioRestante = std::max<qint64>(0, m_atrasoQuadros - quadroMusica);
     m_quadroAtual = std::max<qint64>(0, quadroMusica - m_atrasoQuadros);
     if (m_fluxoSalto && m_fluxo && m_quadroMusicaSalto == quadroMusica) {
-        m_fluxo = std::move(m_fluxoSalto);
+        velha = std::exchange(m_fluxo, std::move(m_fluxoSalto));
     } else {
-        m_fluxoSalto.reset();
+        velha = std::move(m_fluxoSalto);
         reposicionarFluxo();
     }
     m_quadroMusicaSalto = -1;
+    return velha;
 }
 
 std::unique_ptr<FluxoPreparado> LeitorAudioCache::novaLeituraNaMusica(qint64 quadroMusica) const
@@ -236,6 +239,14 @@ void LeitorAudioCache::alimentarBus()
     }
 }
 
+void soltarLeituras(QObject* contextoProdutor, std::vector<std::unique_ptr<FluxoPreparado>> leituras)
+{
+    if (leituras.empty())
+        return;
+    // Lá cada leitura apaga o seu produtor sem esperar.
+    executarBloqueando(contextoProdutor, [&leituras] { leituras.clear(); });
+}
+
 std::vector<std::unique_ptr<FluxoPreparado>>
 novasLeituras(const QList<LeitorAudioCache*>& leitores,
               const std::function<std::unique_ptr<FluxoPreparado>(const LeitorAudioCache&)>& nova)
@@ -261,9 +272,15 @@ std::function<void()> reposicionarLeitores(const QList<LeitorAudioCache*>& leito
     for (LeitorAudioCache* leitor : leitores)
         guardados.append(leitor);
     return [guardados, quadroMusica] {
+        std::vector<std::unique_ptr<FluxoPreparado>> velhas;
+        QObject* contexto = nullptr;
         for (const QPointer<LeitorAudioCache>& leitor : guardados) {
-            if (leitor)
-                leitor->reposicionarNaMusica(quadroMusica);
+            if (leitor) {
+                if (auto velha = leitor->reposicionarNaMusica(quadroMusica))
+                    velhas.push_back(std::move(velha));
+                contexto = leitor->contextoProdutor();
+            }
         }
+        soltarLeituras(contexto, std::move(velhas));
     };
 }

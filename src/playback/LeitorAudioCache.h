@@ -65,8 +65,10 @@ public:
     // Para PainelMusicas::pitchMusicaAlterado: só a linha da execução.
     void aplicarPitchMusica(int linha, int semitons);
     // Salto tocado pelo bus: recomeça do quadro da música dado, com o atraso. A
-    // leitura preparada para esse quadro, se há, entra no lugar da atual.
-    void reposicionarNaMusica(qint64 quadroMusica);
+    // leitura preparada para esse quadro, se há, entra no lugar da atual, que é
+    // devolvida: apagar cada uma espera um turno da thread dos produtores, e quem
+    // reposiciona muitos leitores solta todas numa chamada só (soltarLeituras).
+    std::unique_ptr<FluxoPreparado> reposicionarNaMusica(qint64 quadroMusica);
     // Uma leitura antecipada no quadro da música dado (com o atraso), na configuração
     // atual; feita como novaLeitura. Nula sem leitura em andamento.
     std::unique_ptr<FluxoPreparado> novaLeituraNaMusica(qint64 quadroMusica) const;
@@ -116,6 +118,9 @@ private:
     std::unique_ptr<FluxoPreparado> m_fluxoSalto;
     qint64 m_quadroMusicaSalto = -1;
 };
+
+// Apaga as leituras numa chamada só à thread dos produtores do contexto dado.
+void soltarLeituras(QObject* contextoProdutor, std::vector<std::unique_ptr<FluxoPreparado>> leituras);
 
 // Leituras novas de vários leitores numa chamada só à thread dos produtores: feitas
 // uma a uma, cada criação esperaria na fila de lá os turnos dos produtores já

@@ -23,6 +23,7 @@
 #include "panels/transport/BarraTransporte.h"
 
 #include <jack/jack.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QDir>
@@ -172,10 +173,42 @@ private:
 
 struct Recursos {
     double memoriaMb = 0;
+    double heapMb = 0; // em uso no malloc: separa vazamento da memória que o alocador guarda
     int threads = 0;
+    QStringList nomesThreads;
     int descritores = 0;
     int arquivosCache = 0;
 };
+
+// Os nomes das threads, para dizer qual apareceu ou sumiu entre duas medidas.
+QStringList nomesDasThreads()
+{
+    QStringList nomes;
+    const QDir tarefas(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tarefas.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tarefas.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            nomes.append(QString::fromUtf8(comm.readAll().trimmed()));
+    }
+    nomes.sort();
+    return nomes;
+}
+
+QString diferencaThreads(const QStringList& antes, const QStringList& depois)
+{
+    QStringList sobra = depois;
+    QStringList falta;
+    for (const QString& nome : antes) {
+        if (!sobra.removeOne(nome))
+            falta.append(nome);
+    }
+    QString texto;
+    if (!sobra.isEmpty())
+        texto += QStringLiteral(" +[%1]").arg(sobra.join(QStringLiteral(", ")));
+    if (!falta.isEmpty())
+        texto += QStringLiteral(" -[%1]").arg(falta.join(QStringLiteral(", ")));
+    return texto;
+}
 
 Recursos medirRecursos()
 {
@@ -189,6 +222,9 @@ Recursos medirRecursos()
                 r.threads = linha.mid(8).trimmed().toInt();
         }
     }
+    const struct mallinfo2 heap = mallinfo2();
+    r.heapMb = double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+    r.nomesThreads = nomesDasThreads();
     r.descritores = int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
     r.arquivosCache = int(QDir(pastaCache()).entryList(QDir::Files).size());
     return r;
@@ -329,14 +365,16 @@ int main(int argc, char** argv)
             primeira = ultima;
             temPrimeira = true;
         }
-        std::printf("%5d %6s %7s %7s %8.1f %7d %5d %5d\n", volta, "-", "", "", ultima.memoriaMb, ultima.threads,
-                    ultima.descritores, ultima.arquivosCache);
+        std::printf("%5d %6s %7s %7s %8.1f %7d %5d %5d  heap %.1f MB%s\n", volta, "-", "", "", ultima.memoriaMb,
+                    ultima.threads, ultima.descritores, ultima.arquivosCache, ultima.heapMb,
+                    qPrintable(diferencaThreads(primeira.nomesThreads, ultima.nomesThreads)));
         std::fflush(stdout);
     }
     std::printf("falhas depois do início: %d no total, em %d Plays; Plays sem som: %d; xruns do servidor: %d\n",
                 falhasTotais, startsComFalha, semSom, escuta.xruns());
-    std::printf("desde o fim da primeira volta: memória %+.1f MB, threads %+d, descritores %+d, arquivos do cache %+d\n",
-                ultima.memoriaMb - primeira.memoriaMb, ultima.threads - primeira.threads,
+    std::printf("desde o fim da primeira volta: memória %+.1f MB (heap em uso %+.1f MB), threads %+d, descritores %+d, "
+                "arquivos do cache %+d\n",
+                ultima.memoriaMb - primeira.memoriaMb, ultima.heapMb - primeira.heapMb, ultima.threads - primeira.threads,
                 ultima.descritores - primeira.descritores, ultima.arquivosCache - primeira.arquivosCache);
     std::printf("alvos: 0 falhas, memória < +5 MB, threads, descritores e cache sem crescer\n");
     return 0;

@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -217,6 +218,9 @@ private:
     void passoCompasso(int direcao);
     void passoTempo(int passos, bool emCompassos);
     void aplicarSalto();
+    // Começa a preparar nos leitores o destino pedido enquanto o timer do salto corre.
+    void anteciparSalto();
+    std::shared_ptr<std::atomic<quint64>> ultimoSaltoAntecipado = std::make_shared<std::atomic<quint64>>(0);
     // A linha de um pedido de salto: a tocando, ou a selecionada parado.
     QPersistentModelIndex linhaDoPedido() const;
     // BPM e compasso da linha na barra de transporte, para as contas dos passos parado.

@@ -516,6 +516,7 @@ void MainWindow::passoCompasso(int direcao)
     linhaDestino = linha;
     if (emPlay) {
         timerSalto->start();
+        anteciparSalto();
         return;
     }
     mostrarCompassoParado(linha);
@@ -554,11 +555,30 @@ void MainWindow::passoTempo(int passos, bool emCompassos)
     linhaDestino = linha;
     if (emPlay) {
         timerSalto->start();
+        anteciparSalto();
         return;
     }
     destinoParado = true;
     barraTransporte->posicionar(compassoDestino + 1, milissegundosDeSegundos(passo.tempos * msPorTempo / 1000.0),
                                 int(std::floor(tempoDestino)) + 1);
+}
+
+void MainWindow::anteciparSalto()
+{
+    if (!emPlay || !busMaster || !linhaEmReproducao.isValid())
+        return;
+    const PosicaoCompasso destino{compassoDestino, std::floor(tempoDestino)};
+    const double segundos = segundosNaMusica(barraTransporte->bpm(), barraTransporte->textoCompasso(), destino);
+    const QPointer<BusMasterAudio> bus(busMaster);
+    const QList<LeitorAudioCache*> copia = leitores;
+    // Cliques seguidos: só o último pedido ainda na fila prepara (cada preparo segura a
+    // thread de reprodução enquanto cria as leituras).
+    const quint64 pedido = ++*ultimoSaltoAntecipado;
+    const std::shared_ptr<std::atomic<quint64>> ultimo = ultimoSaltoAntecipado;
+    QMetaObject::invokeMethod(contextoAudio, [bus, copia, segundos, pedido, ultimo] {
+        if (bus && ultimo->load() == pedido)
+            prepararSaltoLeitores(copia, quadroDeSegundos(segundos, bus->formato().sampleRate()));
+    }, Qt::QueuedConnection);
 }
 
 void MainWindow::aplicarSalto()
@@ -573,6 +593,7 @@ void MainWindow::aplicarSalto()
     QMetaObject::invokeMethod(contextoAudio, [bus, copia, destino, segundos] {
         if (!bus)
             return;
+        // Mesma conta de anteciparSalto: o destino já preparado no pedido é reaproveitado.
         const qint64 quadro = quadroDeSegundos(segundos, bus->formato().sampleRate());
         if (!bus->agendarSalto(quadro, destino.compasso, destino.tempo, reposicionarLeitores(copia, quadro)))
             return;

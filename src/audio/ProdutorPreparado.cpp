@@ -21,6 +21,10 @@ namespace {
 constexpr qint64 quadrosPorBloco = 2048;
 constexpr int blocosPorTurno = 2;
 
+// Produtores desta thread (todos os de um cache vivem na mesma) que descartam a
+// latência de uma posição nova e ainda não enfileiraram o primeiro bloco dela.
+thread_local int produtoresPreparando = 0;
+
 } // namespace
 
 ProdutorPreparado::ProdutorPreparado(std::shared_ptr<ArquivoAudioCache> entradaCache,
@@ -43,7 +47,18 @@ ProdutorPreparado::ProdutorPreparado(std::shared_ptr<ArquivoAudioCache> entradaC
     configurarLeitura(semitons, quadro, 0, preservarFormantes);
 }
 
-ProdutorPreparado::~ProdutorPreparado() = default;
+ProdutorPreparado::~ProdutorPreparado()
+{
+    definirPreparando(false);
+}
+
+void ProdutorPreparado::definirPreparando(bool sim)
+{
+    if (sim != preparando) {
+        preparando = sim;
+        produtoresPreparando += sim ? 1 : -1;
+    }
+}
 
 qint64 ProdutorPreparado::quadrosSaida(qint64 quadrosFonte, double razao)
 {
@@ -75,6 +90,7 @@ void ProdutorPreparado::configurarLeitura(int semitons, qint64 quadro, quint64 n
     posicaoSaida = posicaoLeitura = quadro * b;
     quadrosDescartar = 0;
     quadrosProcessados = 0;
+    definirPreparando(false);
     if (b <= 0 || entrada->formato.sampleRate() <= 0) {
         falhar(QStringLiteral("Formato do cache de áudio inválido."));
         return;
@@ -95,6 +111,7 @@ void ProdutorPreparado::configurarLeitura(int semitons, qint64 quadro, quint64 n
         const InicioLeitura inicio = inicioComProcessador(quadro, razaoTempo, processador->latencia());
         posicaoLeitura = inicio.quadroFonte * b;
         quadrosDescartar = inicio.quadrosDescartar;
+        definirPreparando(true);
     }
     timer->start();
 }
@@ -115,6 +132,7 @@ void ProdutorPreparado::falhar(const QString& erro)
             fila->terminado = true;
         }
     }
+    definirPreparando(false);
     timer->stop();
 }
 
@@ -132,6 +150,7 @@ void ProdutorPreparado::encerrar()
         if (geracaoAtual())
             fila->terminado = true;
     }
+    definirPreparando(false);
     timer->stop();
 }
 
@@ -161,6 +180,14 @@ void ProdutorPreparado::produzirBlocos()
     const qint64 b = entrada->formato.bytesPerFrame();
     // Meio segundo enfileirado basta para o alvo do anel mais a fila da track no bus.
     const qint64 limiteFila = entrada->formato.bytesForDuration(TemposMotor::filaPreparadaUs);
+    if (!preparando && produtoresPreparando > 0) {
+        // Outra leitura prepara uma posição nova (o destino de um salto, uma
+        // transposição): com folga na fila, este turno fica para ela, que precisa
+        // descartar a latência inteira antes de o bus chegar lá.
+        QMutexLocker trava(&fila->mutex);
+        if (fila->bytes >= entrada->formato.bytesForDuration(TemposMotor::filaCedeTurnoUs))
+            return;
+    }
     for (int i = 0; i < blocosPorTurno; ++i) {
         {
             QMutexLocker trava(&fila->mutex);
@@ -243,5 +270,6 @@ void ProdutorPreparado::produzirBlocos()
             fila->blocos.push_back(std::move(bloco));
         }
         posicaoSaida += n * b;
+        definirPreparando(false);
     }
 }

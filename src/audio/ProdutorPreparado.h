@@ -55,6 +55,8 @@ public:
 private:
     void encerrar();
     bool geracaoAtual();
+    // Entra ou sai da contagem dos que preparam uma posição nova nesta thread.
+    void definirPreparando(bool sim);
 
     std::shared_ptr<ArquivoAudioCache> entrada;
     std::shared_ptr<FilaPreparada> fila;
@@ -67,6 +69,7 @@ private:
     qint64 quadrosProcessados = 0; // saída tirada do processador desde a última configuração
     double razaoTempo = 1.0;       // quadros da fonte por quadro de saída; fixa
     quint64 geracao = 0;
+    bool preparando = false; // descarta a latência, sem bloco da posição ainda
     // Entrada do processador, reaproveitada entre turnos (só cresce).
     std::vector<float> entradaProcessador;
     // Saída jogada fora do início de cada posição, idem.

@@ -32,6 +32,9 @@ inline constexpr qint64 reservaFilaTrackUs = preparoTrackDecodificandoUs + 10000
 inline constexpr qint64 tetoFilaTrackUs = 3000000;
 // A leitura antecipada de uma track para de produzir com isto na fila preparada.
 inline constexpr qint64 filaPreparadaUs = 500000;
+// Com isto na fila, uma leitura cede os turnos às que descartam a latência de uma
+// posição nova (o anel e a fila da track no bus ainda estão na frente).
+inline constexpr qint64 filaCedeTurnoUs = 250000;
 // Um stream que prepara só toca com isto no anel (ou um buffer, se for mais).
 inline constexpr qint64 preparoAsioUs = 40000;
 

@@ -60,7 +60,7 @@ void LeitorAudioCache::definirAtraso(int atrasoMs)
     m_atrasoMs = std::clamp(atrasoMs, -atrasoMaximoMs, atrasoMaximoMs);
     m_atrasoQuadros =
         arredondarAfastandoDoZero(static_cast<double>(arquivo().formato.sampleRate()) * m_atrasoMs / 1000.0);
-    prepararSalto(-1, nullptr);
+    descartarSaltoPreparado();
     const qint64 inicio = m_quadroInicial - m_atrasoQuadros;
     m_silencioRestante = std::max<qint64>(0, -inicio);
     m_quadroAtual = std::max<qint64>(0, inicio);
@@ -75,7 +75,7 @@ void LeitorAudioCache::definirSemitons(int semitons)
         return;
     m_semitons = semitons;
     // A leitura preparada para um salto ficou com a transposição velha.
-    prepararSalto(-1, nullptr);
+    descartarSaltoPreparado();
     // Do quadro logo após o último bloco tirado: o que já está no bus toca como estava.
     reposicionarFluxo();
 }
@@ -165,10 +165,23 @@ std::unique_ptr<FluxoPreparado> LeitorAudioCache::novaLeituraNaMusica(qint64 qua
                                             m_preservarFormantes, m_razaoTempo);
 }
 
-void LeitorAudioCache::prepararSalto(qint64 quadroMusica, std::unique_ptr<FluxoPreparado> fluxo)
+std::unique_ptr<FluxoPreparado> LeitorAudioCache::prepararSalto(qint64 quadroMusica,
+                                                                 std::unique_ptr<FluxoPreparado> fluxo)
 {
-    m_fluxoSalto = std::move(fluxo);
+    std::unique_ptr<FluxoPreparado> velha = std::exchange(m_fluxoSalto, std::move(fluxo));
     m_quadroMusicaSalto = m_fluxoSalto ? quadroMusica : -1;
+    return velha;
+}
+
+void LeitorAudioCache::descartarSaltoPreparado()
+{
+    m_fluxoSalto.reset();
+    m_quadroMusicaSalto = -1;
+}
+
+bool LeitorAudioCache::saltoPreparadoPara(qint64 quadroMusica) const
+{
+    return m_fluxoSalto && m_quadroMusicaSalto == quadroMusica;
 }
 
 void LeitorAudioCache::atualizarDuracao()
@@ -261,12 +274,29 @@ novasLeituras(const QList<LeitorAudioCache*>& leitores,
     return fluxos;
 }
 
+void prepararSaltoLeitores(const QList<LeitorAudioCache*>& leitores, qint64 quadroMusica)
+{
+    QList<LeitorAudioCache*> faltam;
+    for (LeitorAudioCache* leitor : leitores) {
+        if (!leitor->saltoPreparadoPara(quadroMusica))
+            faltam.append(leitor);
+    }
+    if (faltam.isEmpty())
+        return;
+    std::vector<std::unique_ptr<FluxoPreparado>> preparadas =
+        novasLeituras(faltam, [quadroMusica](const LeitorAudioCache& l) { return l.novaLeituraNaMusica(quadroMusica); });
+    // As preparadas para outro destino saem juntas, numa chamada só.
+    std::vector<std::unique_ptr<FluxoPreparado>> velhas;
+    for (qsizetype i = 0; i < faltam.size(); ++i) {
+        if (auto velha = faltam.at(i)->prepararSalto(quadroMusica, std::move(preparadas[std::size_t(i)])))
+            velhas.push_back(std::move(velha));
+    }
+    soltarLeituras(faltam.first()->contextoProdutor(), std::move(velhas));
+}
+
 std::function<void()> reposicionarLeitores(const QList<LeitorAudioCache*>& leitores, qint64 quadroMusica)
 {
-    std::vector<std::unique_ptr<FluxoPreparado>> preparadas =
-        novasLeituras(leitores, [quadroMusica](const LeitorAudioCache& l) { return l.novaLeituraNaMusica(quadroMusica); });
-    for (qsizetype i = 0; i < leitores.size(); ++i)
-        leitores.at(i)->prepararSalto(quadroMusica, std::move(preparadas[std::size_t(i)]));
+    prepararSaltoLeitores(leitores, quadroMusica);
     QList<QPointer<LeitorAudioCache>> guardados;
     guardados.reserve(leitores.size());
     for (LeitorAudioCache* leitor : leitores)

@@ -75,7 +75,10 @@ public:
     // Salto agendado: a leitura do destino já produz ao lado da atual, e o
     // processador chega ao salto com a latência descartada e áudio na fila (refeito
     // do zero no salto, com muitas tracks, ele passava do que o anel tinha).
-    void prepararSalto(qint64 quadroMusica, std::unique_ptr<FluxoPreparado> fluxo);
+    // Devolve a leitura preparada antes, se havia (soltarLeituras).
+    [[nodiscard]] std::unique_ptr<FluxoPreparado> prepararSalto(qint64 quadroMusica,
+                                                                std::unique_ptr<FluxoPreparado> fluxo);
+    bool saltoPreparadoPara(qint64 quadroMusica) const;
 
     int coluna() const { return m_coluna; }
     qint64 quadroAtual() const { return m_quadroAtual; }
@@ -91,6 +94,7 @@ public:
 private:
     void atualizarDuracao();
     void reposicionarFluxo();
+    void descartarSaltoPreparado();
 
     const ArquivoAudioCache& arquivo() const { return *m_reserva.entrada(); }
 
@@ -128,6 +132,11 @@ void soltarLeituras(QObject* contextoProdutor, std::vector<std::unique_ptr<Fluxo
 std::vector<std::unique_ptr<FluxoPreparado>>
 novasLeituras(const QList<LeitorAudioCache*>& leitores,
               const std::function<std::unique_ptr<FluxoPreparado>(const LeitorAudioCache&)>& nova);
+
+// Prepara em cada leitor a leitura do destino, se ainda não a tem: a busca chama já
+// no pedido, antes do timer que junta os passos seguidos, para o processador ter esse
+// tempo a mais para descartar a latência.
+void prepararSaltoLeitores(const QList<LeitorAudioCache*>& leitores, qint64 quadroMusica);
 
 // A função que a busca entrega a BusMasterAudio::agendarSalto: já prepara em cada
 // leitor a leitura do destino, e quando o bus toca o salto cada leitor ainda vivo

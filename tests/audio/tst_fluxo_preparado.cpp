@@ -100,6 +100,7 @@ private slots:
     void totalComProcessador();
     void arquivoCrescendoNuncaDaZeros();
     void filaParaEmMeioSegundo();
+    void posicaoNovaTemAVez();
     void fluxoVazioTerminaSemBlocos();
     void erroDepoisDeBlocosGuardaOsBlocos();
     void falhasDeLeitura_data();
@@ -391,6 +392,68 @@ void TstFluxoPreparado::filaParaEmMeioSegundo()
     const Coleta tudo = coletar(fluxo);
     QVERIFY(tudo.terminou);
     QVERIFY(tudo.pcm == arquivo);
+}
+
+// Leituras que descartam a latência de uma posição nova (o destino de um salto) têm a
+// vez na thread: uma leitura com folga na fila não produz até todas terem o primeiro
+// bloco; uma com pouco na fila não para por elas.
+void TstFluxoPreparado::posicaoNovaTemAVez()
+{
+    constexpr qint64 total = 480000;
+    auto entradaAtual = criarEntrada(novoCaminho(), pcmIndexado(0, total), true);
+    auto entradaSalto = criarEntrada(novoCaminho(), pcmIndexado(0, total), true);
+    QVERIFY(entradaAtual && entradaSalto);
+    FluxoPreparado atual(contexto, entradaAtual, 0, 0, false, 1.0);
+    QTRY_VERIFY_WITH_TIMEOUT(atual.bytesNaFila() / bytesPorQuadro >= 24000, 10000);
+
+    // Doze destinos transpostos e mais lentos no meio do arquivo: descartam a
+    // latência inteira e as duas de entrada antes do alvo.
+    const auto prepararDestinos = [&] {
+        std::vector<std::unique_ptr<FluxoPreparado>> destinos;
+        for (int i = 0; i < 12; ++i)
+            destinos.push_back(std::make_unique<FluxoPreparado>(contexto, entradaSalto, 96000, 2, true, 0.9));
+        return destinos;
+    };
+    const auto todosProntos = [](const std::vector<std::unique_ptr<FluxoPreparado>>& destinos) {
+        for (const auto& d : destinos) {
+            if (d->bytesNaFila() == 0)
+                return false;
+        }
+        return true;
+    };
+
+    {
+        // Com 500 ms na fila, tirado um bloco: a leitura quer repor, mas cede.
+        const std::vector<std::unique_ptr<FluxoPreparado>> destinos = prepararDestinos();
+        QVERIFY(!atual.retirarBloco().isEmpty());
+        const qint64 antes = atual.bytesNaFila();
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!todosProntos(destinos) && relogio.elapsed() < 30000) {
+            QCOMPARE(atual.bytesNaFila(), antes);
+            QThread::usleep(200);
+        }
+        QVERIFY(todosProntos(destinos));
+        QTRY_VERIFY_WITH_TIMEOUT(atual.bytesNaFila() > antes, 10000);
+    }
+
+    // Com menos que a folga a leitura segue produzindo no meio dos preparos.
+    QTRY_VERIFY_WITH_TIMEOUT(atual.bytesNaFila() / bytesPorQuadro >= 24000, 10000);
+    const std::vector<std::unique_ptr<FluxoPreparado>> destinos = prepararDestinos();
+    while (atual.bytesNaFila() / bytesPorQuadro > 4800)
+        QVERIFY(!atual.retirarBloco().isEmpty());
+    const qint64 pouco = atual.bytesNaFila();
+    bool cresceuNoPreparo = false;
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!todosProntos(destinos) && relogio.elapsed() < 30000) {
+        if (atual.bytesNaFila() > pouco) {
+            cresceuNoPreparo = true;
+            break;
+        }
+        QThread::usleep(200);
+    }
+    QVERIFY(cresceuNoPreparo);
 }
 
 void TstFluxoPreparado::fluxoVazioTerminaSemBlocos()

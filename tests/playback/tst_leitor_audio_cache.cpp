@@ -127,6 +127,8 @@ private slots:
     void saltoDeVoltaTocaDeNovo();
     void saltoPreparadoSegueOTom_data();
     void saltoPreparadoSegueOTom();
+    void saltoAntecipado_data();
+    void saltoAntecipado();
     void saltoComAtraso_data();
     void saltoComAtraso();
     void transposicaoEFormantes();
@@ -430,6 +432,48 @@ void TstLeitorAudioCache::saltoPreparadoSegueOTom()
             originalDepoisDoSalto = montagem.indice(q + k, 2) == k;
     }
     QCOMPARE(originalDepoisDoSalto, !mudarTom);
+}
+
+// O passo do transporte prepara o destino já no clique; o salto agendado depois usa
+// essa leitura se o quadro é o mesmo, e faz outra se o pedido mudou no caminho.
+void TstLeitorAudioCache::saltoAntecipado_data()
+{
+    QTest::addColumn<QList<qint64>>("antecipados");
+    QTest::addColumn<qint64>("agendado");
+    QTest::newRow("mesmo destino") << QList<qint64>{24000} << qint64(24000);
+    QTest::newRow("dois cliques") << QList<qint64>{24000, 48000} << qint64(48000);
+    QTest::newRow("agendado em outro quadro") << QList<qint64>{24000} << qint64(60000);
+}
+
+void TstLeitorAudioCache::saltoAntecipado()
+{
+    QFETCH(QList<qint64>, antecipados);
+    QFETCH(qint64, agendado);
+    Montagem montagem;
+    LeitorAudioCache* leitor = montagem.novoLeitor(entradaIndexada(96000), 0, QStringLiteral("stereo:2"), 0, contexto);
+    leitor->iniciarLeitura();
+    QVERIFY(montagem.tocar(4800));
+    for (qint64 quadro : antecipados) {
+        prepararSaltoLeitores({leitor}, quadro);
+        QVERIFY(leitor->saltoPreparadoPara(quadro));
+    }
+    QCOMPARE(leitor->saltoPreparadoPara(antecipados.first()), antecipados.size() == 1);
+    // Antes do salto a leitura atual segue onde estava.
+    const qint64 antesDoSalto = montagem.quadrosOuvidos();
+    QVERIFY(montagem.tocar(antesDoSalto + 2400));
+    QCOMPARE(montagem.indice(antesDoSalto + 2000, 2), antesDoSalto + 2000);
+
+    qint64 quadroSalto = -1;
+    const std::function<void()> reposicionar = reposicionarLeitores({leitor}, agendado);
+    QVERIFY(montagem.bus->agendarSalto(agendado, 0, 0.0, [&, reposicionar] {
+        quadroSalto = qint64(montagem.saida->quadrosEscritos());
+        reposicionar();
+    }));
+    QVERIFY(montagem.tocar(montagem.quadrosOuvidos() + 24000));
+    QVERIFY(quadroSalto > antesDoSalto);
+    QVERIFY(!leitor->saltoPreparadoPara(agendado));
+    for (qint64 q = quadroSalto; q < quadroSalto + 9600; ++q)
+        QCOMPARE(montagem.indice(q, 2), agendado + (q - quadroSalto));
 }
 
 void TstLeitorAudioCache::saltoComAtraso_data()

@@ -13,6 +13,7 @@
 // arquivos do cache; imprime o crescimento desde o fim da primeira volta. Alvos: 0
 // falhas depois de cada início, memória crescendo menos de 5 MB na hora, threads,
 // descritores e arquivos do cache sem crescer.
+#include "MedidasBench.h"
 #include "SetListBench.h"
 #include "StemsBench.h"
 #include "audio/GravadorJack.h"
@@ -23,7 +24,6 @@
 #include "panels/transport/BarraTransporte.h"
 
 #include <jack/jack.h>
-#include <malloc.h>
 
 #include <QApplication>
 #include <QDir>
@@ -139,12 +139,15 @@ private:
         } else if (e->m_audivel.load(std::memory_order_relaxed)) {
             e->m_falhas.fetch_add(1, std::memory_order_relaxed);
             const int i = e->m_buracos.load(std::memory_order_relaxed);
-            if (!e->m_silencioAnterior && i < maximoBuracos) {
-                e->m_inicioBuraco[i] = e->m_quadros;
-                e->m_ciclosBuraco[i] = 0;
-                e->m_buracos.store(i + 1, std::memory_order_release);
+            if (!e->m_silencioAnterior) {
+                e->m_anotandoBuraco = i < maximoBuracos;
+                if (e->m_anotandoBuraco) {
+                    e->m_inicioBuraco[i] = e->m_quadros;
+                    e->m_ciclosBuraco[i] = 0;
+                    e->m_buracos.store(i + 1, std::memory_order_release);
+                }
             }
-            if (e->m_buracos.load(std::memory_order_relaxed) - 1 < maximoBuracos)
+            if (e->m_anotandoBuraco)
                 ++e->m_ciclosBuraco[e->m_buracos.load(std::memory_order_relaxed) - 1];
             e->m_silencioAnterior = true;
         }
@@ -163,6 +166,7 @@ private:
     static constexpr int maximoBuracos = 16;
     std::int64_t m_quadros = 0;  // só o callback escreve, entre iniciar() e parar()
     bool m_silencioAnterior = false;
+    bool m_anotandoBuraco = false; // o trecho silencioso atual cabe na lista
     std::atomic<int> m_buracos{0};
     std::int64_t m_inicioBuraco[maximoBuracos]{};
     int m_ciclosBuraco[maximoBuracos]{};
@@ -173,7 +177,7 @@ private:
 
 struct Recursos {
     double memoriaMb = 0;
-    double heapMb = 0; // em uso no malloc: separa vazamento da memória que o alocador guarda
+    double heapMb = 0;
     int threads = 0;
     QStringList nomesThreads;
     int descritores = 0;
@@ -222,8 +226,7 @@ Recursos medirRecursos()
                 r.threads = linha.mid(8).trimmed().toInt();
         }
     }
-    const struct mallinfo2 heap = mallinfo2();
-    r.heapMb = double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+    r.heapMb = heapEmUsoMb();
     r.nomesThreads = nomesDasThreads();
     r.descritores = int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
     r.arquivosCache = int(QDir(pastaCache()).entryList(QDir::Files).size());

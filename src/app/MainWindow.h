@@ -218,6 +218,9 @@ private:
     void passoCompasso(int direcao);
     void passoTempo(int passos, bool emCompassos);
     void aplicarSalto();
+    // O tempo na música do destino pedido: a mesma conta no preparo e no salto, para
+    // o salto reaproveitar as leituras preparadas no clique.
+    double segundosDoSalto() const;
     // Começa a preparar nos leitores o destino pedido enquanto o timer do salto corre.
     void anteciparSalto();
     std::shared_ptr<std::atomic<quint64>> ultimoSaltoAntecipado = std::make_shared<std::atomic<quint64>>(0);

@@ -563,12 +563,17 @@ void MainWindow::passoTempo(int passos, bool emCompassos)
                                 int(std::floor(tempoDestino)) + 1);
 }
 
+double MainWindow::segundosDoSalto() const
+{
+    return segundosNaMusica(barraTransporte->bpm(), barraTransporte->textoCompasso(),
+                            PosicaoCompasso{compassoDestino, std::floor(tempoDestino)});
+}
+
 void MainWindow::anteciparSalto()
 {
     if (!emPlay || !busMaster || !linhaEmReproducao.isValid())
         return;
-    const PosicaoCompasso destino{compassoDestino, std::floor(tempoDestino)};
-    const double segundos = segundosNaMusica(barraTransporte->bpm(), barraTransporte->textoCompasso(), destino);
+    const double segundos = segundosDoSalto();
     const QPointer<BusMasterAudio> bus(busMaster);
     const QList<LeitorAudioCache*> copia = leitores;
     // Cliques seguidos: só o último pedido ainda na fila prepara (cada preparo segura a
@@ -585,15 +590,13 @@ void MainWindow::aplicarSalto()
 {
     if (!emPlay || !busMaster || !linhaEmReproducao.isValid())
         return;
-    const QString compasso = barraTransporte->textoCompasso();
     const PosicaoCompasso destino{compassoDestino, std::floor(tempoDestino)};
-    const double segundos = segundosNaMusica(barraTransporte->bpm(), compasso, destino);
+    const double segundos = segundosDoSalto();
     const QPointer<BusMasterAudio> bus(busMaster);
     const QList<LeitorAudioCache*> copia = leitores;
     QMetaObject::invokeMethod(contextoAudio, [bus, copia, destino, segundos] {
         if (!bus)
             return;
-        // Mesma conta de anteciparSalto: o destino já preparado no pedido é reaproveitado.
         const qint64 quadro = quadroDeSegundos(segundos, bus->formato().sampleRate());
         if (!bus->agendarSalto(quadro, destino.compasso, destino.tempo, reposicionarLeitores(copia, quadro)))
             return;
